@@ -1,0 +1,286 @@
+// Hand-in by another program: rows in tbouttemp and the "Outbox" flag,
+// imported by the activity cycle exactly once.
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "modem/ActivityScheduler.h"
+#include "modem/EngineState.h"
+#include "modem/OutboxQueue.h"
+#include "remote/HandIn.h"
+#include "startup/Database.h"
+#include "startup/SharedFlagBlock.h"
+#include "support/TestEnv.h"
+#include "remote/QtPrint.h"
+
+using testenv::waitUntil;
+
+namespace {
+
+// Writes the flag as another program would: shm_open, mmap, store, unmap.
+bool writeFlagAsPeer(const QByteArray& name, float value)
+{
+    const int fd = ::shm_open(name.constData(), O_RDWR, 0);
+    if (fd < 0)
+        return false;
+    void* p = ::mmap(nullptr, 10, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (p == MAP_FAILED)
+        return false;
+    std::memcpy(p, &value, 4); // little-endian host
+    ::munmap(p, 10);
+    return true;
+}
+
+class HandInTest : public ::testing::Test {
+protected:
+    testenv::FreshDb f;
+    EngineState st;
+    OutboxQueue queue{f.db()};
+    SharedFlagBlock flag;
+    // Per process, so that parallel tests and a running program never meet.
+    QByteArray flagName = "/VelquarinTestOutbox-" + QByteArray::number(::getpid());
+    HandIn handIn{f.db(), queue, st, flag};
+
+    void SetUp() override
+    {
+        testenv::prompt().reset();
+        ASSERT_EQ(flag.create(QString::fromLatin1(flagName)), SharedFlagBlock::Result::Ok);
+    }
+    void TearDown() override
+    {
+        flag.close();
+        ::shm_unlink(flagName.constData());
+    }
+    void handIn_(qint64 code, const QVariant& number, const QVariant& text, const QVariant& out)
+    {
+        ASSERT_TRUE(f.db().exec("INSERT INTO tbouttemp (msgcode, msgno, msgcontent, msgout) VALUES (?,?,?,?)",
+                                {code, number, text, out}));
+    }
+    int count(const char* table)
+    {
+        return f.db().query(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).value(0, 0).toInt();
+    }
+    QStringList queued()
+    {
+        const Recordset rs = f.db().query("SELECT msgno, msgcontent, msgout, msgoutpri FROM tboutqueue ORDER BY msgno");
+        QStringList out;
+        for (int i = 0; i < rs.size(); ++i)
+            out << QStringLiteral("%1|%2|%3|%4").arg(rs.value(i, 0).toString(), rs.value(i, 1).toString(),
+                                                     rs.value(i, 2).toString(), rs.value(i, 3).toString());
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(HandInTest, QueuesEachRowOnceAtItsTimeAndLowersTheFlag)
+{
+    handIn_(1, "+441", "first", "2030-12-31 18:30:00");
+    handIn_(2, " 002 ", "second", "31/12/2030 18:31:05");
+    handIn_(3, "003", "third", QVariant());
+    handIn_(4, "004", "fourth", "2030-12-31T18:32");
+    ASSERT_TRUE(flag.writeFloat(1.0f));
+    const QDateTime now = QDateTime::currentDateTime();
+
+    handIn.importOutTemp();
+    EXPECT_EQ(flag.readFloat(), 0.0f);
+    EXPECT_EQ(count("tbouttemp"), 0);
+    const QStringList rows = queued();
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0], "+441|first|2030-12-31 18:30:00|9");
+    EXPECT_EQ(rows[1], "002|second|2030-12-31 18:31:05|9");
+    EXPECT_TRUE(rows[2].startsWith("003|third|")) << rows[2].toStdString();
+    EXPECT_LE(qAbs(dbtime::fromDb(rows[2].section('|', 2, 2)).secsTo(now)), 5) << rows[2].toStdString();
+    EXPECT_EQ(rows[3], "004|fourth|2030-12-31 18:32:00|9");
+    EXPECT_TRUE(st.bOutboxChanged);
+    EXPECT_EQ(st.sngSendCount, 1);
+    EXPECT_EQ(testenv::prompt().count(), 0);
+
+    // Nothing is queued twice.
+    handIn.importOutTemp();
+    EXPECT_EQ(count("tboutqueue"), 4);
+}
+
+TEST_F(HandInTest, RowsThatCannotBeQueuedStayAndAreReportedOnce)
+{
+    handIn_(1, "111", "good", QVariant());
+    handIn_(2, "222", "bad date", "31/02/2030 10:00:00");
+    handIn_(3, "333", "caf\u00e9", QVariant());
+    handIn_(4, "", "no number", QVariant());
+    handIn_(5, "555", "   ", QVariant());
+    handIn.importOutTemp();
+    EXPECT_EQ(queued().size(), 1);
+    EXPECT_EQ(count("tbouttemp"), 4);
+    ASSERT_EQ(testenv::prompt().count(), 1);
+    const auto& box = testenv::prompt().shown()[0];
+    EXPECT_EQ(box.title, "Warning");
+    for (const char* row : {"Row 2:", "Row 3:", "Row 4:", "Row 5:"})
+        EXPECT_TRUE(box.text.contains(QLatin1String(row))) << row;
+
+    // Every tick after the next signal: still only one report.
+    for (int i = 0; i < 5; ++i)
+        handIn.importOutTemp();
+    EXPECT_EQ(testenv::prompt().count(), 1);
+
+    // Mended by the other program: taken at the next signal.
+    ASSERT_TRUE(f.db().exec("UPDATE tbouttemp SET msgout = '28/02/2030 10:00:00' WHERE msgcode = 2"));
+    handIn.importOutTemp();
+    EXPECT_EQ(queued().size(), 2);
+    EXPECT_EQ(count("tbouttemp"), 3);
+    EXPECT_EQ(testenv::prompt().count(), 1);
+}
+
+TEST_F(HandInTest, AFailedDeleteQueuesNothing)
+{
+    handIn_(1, "111", "one", QVariant());
+    handIn_(2, "222", "two", QVariant());
+    handIn_(3, "333", "three", QVariant());
+    ASSERT_TRUE(f.db().exec("CREATE TRIGGER keep2 BEFORE DELETE ON tbouttemp WHEN old.msgcode = 2 "
+                            "BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+    handIn.importOutTemp();
+    const Recordset rs = f.db().query("SELECT msgno || ':' || msgcontent FROM tboutqueue ORDER BY msgno");
+    ASSERT_EQ(rs.size(), 2);
+    EXPECT_EQ(rs.value(0, 0).toString(), "111:one");
+    EXPECT_EQ(rs.value(1, 0).toString(), "333:three");
+    EXPECT_EQ(count("tbouttemp"), 1);
+    ASSERT_TRUE(f.db().exec("DROP TRIGGER keep2"));
+    handIn.importOutTemp();
+    EXPECT_EQ(count("tboutqueue"), 3);
+    EXPECT_EQ(count("tbouttemp"), 0);
+}
+
+TEST_F(HandInTest, WaitsWhileATransactionIsOpen)
+{
+    handIn_(1, "111", "one", QVariant());
+    ASSERT_TRUE(flag.writeFloat(1.0f));
+    ASSERT_TRUE(f.db().begin());
+    handIn.importOutTemp();
+    EXPECT_EQ(flag.readFloat(), 0.0f);
+    EXPECT_TRUE(handIn.retryPending());
+    waitUntil([] { return false; }, 120);
+    EXPECT_EQ(count("tboutqueue"), 0);
+    // The other part rolls back; the handed-in row must not go with it.
+    ASSERT_TRUE(f.db().rollback());
+    ASSERT_TRUE(waitUntil([&] { return !handIn.retryPending(); }));
+    EXPECT_EQ(count("tboutqueue"), 1);
+    EXPECT_EQ(count("tbouttemp"), 0);
+}
+
+TEST_F(HandInTest, CycleImportsOnlyOnOne)
+{
+    ActivityScheduler scheduler(st, f.db());
+    scheduler.steps().readOutboxFlag = [this] { return flag.readFloat(); };
+    installHandIn(scheduler, handIn);
+    st.bModemConnected = true;
+    handIn_(1, "111", "one", QVariant());
+    for (float v : {0.0f, 2.0f, 0.5f}) {
+        ASSERT_TRUE(flag.writeFloat(v));
+        scheduler.runActivities();
+        EXPECT_EQ(count("tboutqueue"), 0) << v;
+    }
+    ASSERT_TRUE(flag.writeFloat(1.0f));
+    scheduler.runActivities();
+    EXPECT_EQ(count("tboutqueue"), 1);
+    EXPECT_EQ(flag.readFloat(), 0.0f);
+}
+
+TEST_F(HandInTest, TruncatedBlockNeverCrashes)
+{
+    handIn_(1, "111", "one", QVariant());
+    const int fd = ::shm_open(flagName.constData(), O_RDWR, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(flag.writeFloat(1.0f));
+    ASSERT_EQ(::ftruncate(fd, 0), 0);
+    EXPECT_EQ(flag.readFloat(), 0.0f);
+    EXPECT_FALSE(flag.writeFloat(1.0f));
+    handIn.importOutTemp();
+    // Grown again by the other program: usable again.
+    ASSERT_EQ(::ftruncate(fd, 10), 0);
+    ::close(fd);
+    ASSERT_TRUE(writeFlagAsPeer(flagName, 1.0f));
+    EXPECT_EQ(flag.readFloat(), 1.0f);
+}
+
+// The other program is a child process that uses only the SQLite C API and
+// shm_open: it hands in rows in batches and raises the flag after each,
+// while this process runs the activity cycle.
+TEST_F(HandInTest, SecondProcessHandsInWhileTheCycleRuns)
+{
+    constexpr int kBatches = 40, kPerBatch = 10;
+    ActivityScheduler scheduler(st, f.db());
+    scheduler.steps().readOutboxFlag = [this] { return flag.readFloat(); };
+    installHandIn(scheduler, handIn);
+    st.bModemConnected = true;
+
+    const QByteArray dbPath = f.path().toLocal8Bit();
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(dbPath.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            ::_exit(10);
+        sqlite3_busy_timeout(db, 5000);
+        sqlite3_stmt* ins = nullptr;
+        if (sqlite3_prepare_v2(db, "INSERT INTO tbouttemp (msgno, msgcontent, msgout) VALUES (?, ?, ?)", -1, &ins,
+                               nullptr) != SQLITE_OK)
+            ::_exit(11);
+        int n = 0;
+        for (int b = 0; b < kBatches; ++b) {
+            if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+                ::_exit(12);
+            for (int i = 0; i < kPerBatch; ++i, ++n) {
+                char text[32];
+                std::snprintf(text, sizeof text, "msg %d", n);
+                sqlite3_bind_text(ins, 1, "+4477009", -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(ins, 2, text, -1, SQLITE_TRANSIENT);
+                if (n % 3 == 0)
+                    sqlite3_bind_null(ins, 3);
+                else
+                    sqlite3_bind_text(ins, 3, n % 3 == 1 ? "2030-01-01 10:00:00" : "01/01/2030 10:00:00", -1,
+                                      SQLITE_TRANSIENT);
+                if (sqlite3_step(ins) != SQLITE_DONE)
+                    ::_exit(13);
+                sqlite3_reset(ins);
+            }
+            if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+                ::_exit(14);
+            const int fd = ::shm_open(flagName.constData(), O_RDWR, 0);
+            if (fd < 0)
+                ::_exit(15);
+            void* p = ::mmap(nullptr, 10, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+            if (p == MAP_FAILED)
+                ::_exit(16);
+            const float one = 1.0f;
+            std::memcpy(p, &one, 4);
+            ::munmap(p, 10);
+            ::close(fd);
+            ::usleep(10000);
+        }
+        sqlite3_finalize(ins);
+        sqlite3_close(db);
+        ::_exit(0);
+    }
+
+    scheduler.start();
+    int status = -1;
+    const bool exited = waitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 30000);
+    ASSERT_TRUE(exited);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(waitUntil([&] { return count("tbouttemp") == 0 && flag.readFloat() == 0.0f; }, 5000));
+    scheduler.stop();
+
+    EXPECT_EQ(count("tboutqueue"), kBatches * kPerBatch);
+    EXPECT_EQ(f.db().query("SELECT COUNT(DISTINCT msgcontent) FROM tboutqueue").value(0, 0).toInt(),
+              kBatches * kPerBatch);
+    EXPECT_EQ(f.db().query("SELECT COUNT(*) FROM tboutqueue WHERE msgout = '2030-01-01 10:00:00'").value(0, 0).toInt(),
+              kBatches * kPerBatch * 2 / 3);
+    EXPECT_EQ(testenv::prompt().count(), 0);
+}
