@@ -1,7 +1,12 @@
 #pragma once
 // Hooks the engine's workers into the activity cycle's steps. The cycle
 // knows only its steps; the workers do not know the cycle.
+#include <memory>
+
 class ActivityScheduler;
+class AtChannel;
+class ModemPort;
+struct ModemStartTiming;
 class HandIn;
 class OutboxSender;
 class RemoteServices;
@@ -13,3 +18,8 @@ void installOutboxSender(ActivityScheduler& scheduler, OutboxSender& sender);
 void installHandIn(ActivityScheduler& scheduler, HandIn& handIn);
 // The received-message step: the five remote-service passes.
 void installRemoteServices(ActivityScheduler& scheduler, RemoteServices& services);
+// The quiet reconnection step: a modem whose port went away without the
+// operator asking is opened and set up again without any window or box.
+// The channel and the port must outlive the scheduler's use of the step.
+void installModemReconnect(ActivityScheduler& scheduler, AtChannel& channel, std::shared_ptr<ModemPort> port,
+                           const ModemStartTiming& timing);
