@@ -2,6 +2,9 @@
 
 #include "compose/ui/ComposeWiring.h"
 #include "editor/ui/EditorWiring.h"
+#include "mainwindow/CommandTable.h"
+#include "mainwindow/FolderNavigator.h"
+#include "mainwindow/ListPane.h"
 #include "mainwindow/MainWindow.h"
 #include "modem/ui/ModemForms.h"
 #include "modem/ModemLink.h"
@@ -81,30 +84,33 @@ void AppController::load(bool show)
         // The modal progress forms that the cycle opens: detection,
         // initialisation, reset and SIM set-up.
         installModemForms(scheduler, core_.modem(), window_);
-        installSimPhonebook(*window_, *this, scheduler, core_.modem());
-        connect(&core_.reception(), &Reception::messageStored, window_,
-                [w = window_.data()](qint64 code, const QDateTime& when, const QString& name,
-                                     const QString& number, int type, int requestType) {
+        ListPane& lists = window_->lists();
+        FolderNavigator& navigator = window_->navigator();
+        CommandTable& commands = window_->commands();
+        installSimPhonebook(lists, commands, *window_->statusLabel(), *this, scheduler, core_.modem());
+        connect(&core_.reception(), &Reception::messageStored, &lists,
+                [l = &lists](qint64 code, const QDateTime& when, const QString& name, const QString& number, int type,
+                             int requestType) {
                     // Remote requests are served, not listed as new mail.
                     if (requestType == 0)
-                        w->messageStored(code, when, name, number, type);
+                        l->messageStored(code, when, name, number, type);
                 });
-        connect(&core_.outbox(), &OutboxQueue::rowAdded, window_, &MainWindow::outboxRowAdded);
-        connect(&core_.remote(), &RemoteServices::markedRead, window_, &MainWindow::markedRead);
-        connect(&core_.sender(), &OutboxSender::rowSending, window_, &MainWindow::outboxRowSending);
-        connect(&core_.sender(), &OutboxSender::rowWaiting, window_, &MainWindow::outboxRowWaiting);
-        connect(&core_.sender(), &OutboxSender::rowLogged, window_,
-                [w = window_.data()](qint64 oldCode, qint64 newCode, const QString& status, const QString&,
-                                     const QString&, int) { w->outboxRowLogged(oldCode, newCode, status); });
+        connect(&core_.outbox(), &OutboxQueue::rowAdded, &lists, &ListPane::outboxRowAdded);
+        connect(&core_.remote(), &RemoteServices::markedRead, &lists, &ListPane::markedRead);
+        connect(&core_.sender(), &OutboxSender::rowSending, &lists, &ListPane::outboxRowSending);
+        connect(&core_.sender(), &OutboxSender::rowWaiting, &lists, &ListPane::outboxRowWaiting);
+        connect(&core_.sender(), &OutboxSender::rowLogged, &lists,
+                [l = &lists](qint64 oldCode, qint64 newCode, const QString& status, const QString&, const QString&,
+                             int) { l->outboxRowLogged(oldCode, newCode, status); });
         connect(&core_.sender(), &OutboxSender::statusText, window_->messageIdLabel(), &QLabel::setText);
-        installCompose(*window_, *this, core_.outbox());
+        installCompose(lists, commands, *this, core_.outbox());
         installEditor(*window_, *this);
         installLoginAndTray(*window_, *this);
-        installAddressBook(*window_, *this);
-        installFolderActions(*window_, *this, core_.outbox());
-        addrx::installAddressExchange(*window_, *this);
-        installRingtonePlayer(*window_, *this);
-        installReading(*window_, *this);
+        installAddressBook(navigator, commands, *this);
+        installFolderActions(navigator, commands, *this, core_.outbox());
+        addrx::installAddressExchange(navigator, commands, *this);
+        ReadingUi* reading = installReading(navigator, commands, *this);
+        installRingtonePlayer(*reading, *this);
         installCannedMessages(*window_, *this);
     }
 

@@ -2,6 +2,7 @@
 
 #include "base/Sound.h"
 #include "mainwindow/IconStore.h"
+#include "mainwindow/FolderNavigator.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/TrayController.h"
 #include "base/EngineState.h"
@@ -57,7 +58,7 @@ void StatusLight::alertTick()
 {
     if (alert_.tick(st_.bNewMsgAlert, st_.iAudibleAlert))
         sound_.beep();
-    window_.applyInboxWeight();
+    window_.navigator().applyInboxWeight();
 }
 
 void StatusLight::ledTick()

@@ -8,7 +8,22 @@
 
 #include "mainwindow/FolderViews.h"
 
+// Every key of every toolbar, one name each: the parts of the program that
+// own a command install it by this name (CommandTable::set), so a key that
+// no toolbar has does not compile.
+enum class Command {
+    InboxNew, InboxDelete, InboxReply, InboxForward, InboxAddSender, InboxExport, InboxMinimise,
+    OutboxNew, OutboxDelete, OutboxAddAddressee, OutboxMinimise,
+    SentNew, SentDelete, SentResend, SentAddAddressee, SentExport, SentMinimise,
+    AddressNewMessage, AddressNew, AddressDelete, AddressEdit, AddressImport, AddressExport, AddressToSim,
+    AddressMinimise,
+    GroupNewMessage, GroupAdd, GroupRemove, GroupEdit, GroupExport, GroupToSim, GroupMinimise,
+    SimNewMessage, SimAdd, SimDelete, SimEdit, SimRefresh, SimClear, SimToAddressBook, SimMinimise,
+};
+inline constexpr int kCommandCount = int(Command::SimMinimise) + 1;
+
 struct ToolbarButton {
+    Command command;
     QString key;
     QString caption;
     QString tooltip;

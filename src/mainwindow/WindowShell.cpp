@@ -4,6 +4,7 @@
 #include "mainwindow/AppCommands.h"
 #include "mainwindow/HelpFiles.h"
 #include "mainwindow/LogWindow.h"
+#include "mainwindow/CommandTable.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/StatusLight.h"
 #include "mainwindow/ToolbarKeys.h"
@@ -27,9 +28,9 @@ WindowShell installWindowShell(MainWindow& window, AppCommands& app, TrayIcon* i
     window.setMenuAction(QStringLiteral("mnuMinimise"), [tray] { tray->minimise(); });
     // The minimise key of each toolbar ("minimize" on the message toolbars,
     // "Minimise" on the others).
-    for (ToolbarId id : allToolbars())
-        for (const char* key : {"minimize", "Minimise"})
-            window.setToolbarAction(id, QLatin1String(key), [tray] { tray->minimise(); });
+    for (const Command key : {Command::InboxMinimise, Command::OutboxMinimise, Command::SentMinimise,
+                              Command::AddressMinimise, Command::GroupMinimise, Command::SimMinimise})
+        window.commands().set(key, [tray] { tray->minimise(); });
 
     shell.light = new StatusLight(window, app.state(), app.sound(), tray);
     shell.light->setObjectName(QStringLiteral("statusLight"));

@@ -12,7 +12,9 @@
 #include "controls/WindowServices.h"
 #include "mainwindow/AppCommands.h"
 #include "mainwindow/FolderTree.h"
-#include "mainwindow/MainWindow.h"
+#include "mainwindow/CommandTable.h"
+#include "mainwindow/FolderNavigator.h"
+#include "mainwindow/ListPane.h"
 #include "mainwindow/MessageListModel.h"
 #include "base/EngineState.h"
 
@@ -37,11 +39,12 @@ QStringList reversed(const QStringList& list)
 
 } // namespace
 
-AddressBookUi::AddressBookUi(MainWindow& main, AppCommands& app)
-    : QObject(&main), main_(main), app_(app), model_(new AddressListModel(this))
+AddressBookUi::AddressBookUi(FolderNavigator& navigator, AppCommands& app)
+    : QObject(navigator.lists().window()), navigator_(navigator), lists_(navigator.lists()),
+      main_(*lists_.window()), app_(app), model_(new AddressListModel(this))
 {
     setObjectName(QStringLiteral("addressBook"));
-    QTreeView* list = main_.addressList();
+    QTreeView* list = lists_.addressList();
     QAbstractItemModel* placeholder = list->model();
     list->setModel(model_);
     if (placeholder && placeholder->parent() == list)
@@ -59,7 +62,7 @@ bool AddressBookUi::eventFilter(QObject* watched, QEvent* event)
 {
     // The type first: the list also sends events while the window that
     // owns it is being destroyed, when the window may no longer be asked.
-    if (event->type() == QEvent::KeyPress && watched == main_.addressList()) {
+    if (event->type() == QEvent::KeyPress && watched == lists_.addressList()) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
             if (groupShown())
@@ -74,17 +77,17 @@ bool AddressBookUi::eventFilter(QObject* watched, QEvent* event)
 
 bool AddressBookUi::addressListShown() const
 {
-    return main_.hasView() &&
-           (main_.currentView() == ViewKind::AddressBook || main_.currentView() == ViewKind::Group);
+    return lists_.hasView() &&
+           (lists_.currentView() == ViewKind::AddressBook || lists_.currentView() == ViewKind::Group);
 }
 
-bool AddressBookUi::groupShown() const { return main_.hasView() && main_.currentView() == ViewKind::Group; }
+bool AddressBookUi::groupShown() const { return lists_.hasView() && lists_.currentView() == ViewKind::Group; }
 
 // ----------------------------------------------------------- the list
 
 void AddressBookUi::PopulateAddress(const QString& group)
 {
-    QTreeView* list = main_.addressList();
+    QTreeView* list = lists_.addressList();
     list->setUpdatesEnabled(false);
     const AddressList fill = AddressBook(app_.db()).listAddresses(group);
     model_->reset(fill.rows);
@@ -92,17 +95,17 @@ void AddressBookUi::PopulateAddress(const QString& group)
     if (!fill.ok)
         app_.prompt().show(UserPrompt::Icon::Critical, QStringLiteral("Unable to open Address Book"), fill.error,
                            UserPrompt::Buttons::Ok);
-    main_.refreshHeading();
+    lists_.refreshHeading();
 }
 
 QStringList AddressBookUi::selectedNumbers() const
 {
-    return model_->numbersInViewOrder(main_.addressList()->selectionModel()->selectedRows());
+    return model_->numbersInViewOrder(lists_.addressList()->selectionModel()->selectedRows());
 }
 
 QString AddressBookUi::selectedNumber() const
 {
-    const QItemSelectionModel* sel = main_.addressList()->selectionModel();
+    const QItemSelectionModel* sel = lists_.addressList()->selectionModel();
     const QModelIndex current = sel->currentIndex();
     if (current.isValid() && sel->isRowSelected(current.row(), {}))
         return model_->rowAt(current.row()).number;
@@ -113,7 +116,7 @@ QString AddressBookUi::selectedNumber() const
 QList<AddressListRow> AddressBookUi::selectedAddresses() const
 {
     QList<AddressListRow> out;
-    const QModelIndexList rows = main_.addressList()->selectionModel()->selectedRows();
+    const QModelIndexList rows = lists_.addressList()->selectionModel()->selectedRows();
     std::vector<int> order;
     for (const QModelIndex& i : rows)
         order.push_back(i.row());
@@ -141,7 +144,7 @@ void AddressBookUi::DeleteAddresses()
     // stays, and the others go on.
     const QStringList removed = AddressBook(app_.db()).deleteAddresses(reversed(numbers));
     model_->removeNumbers(removed);
-    main_.refreshHeading();
+    lists_.refreshHeading();
 }
 
 void AddressBookUi::EditAddress()
@@ -156,7 +159,7 @@ void AddressBookUi::NewAddress() { openForm(AddressDialog::Mode::Add, QString())
 
 void AddressBookUi::AddSenderToAddressBook()
 {
-    QTreeView* list = main_.messageList();
+    QTreeView* list = lists_.messageList();
     const QItemSelectionModel* sel = list->selectionModel();
     if (!sel || !sel->hasSelection())
         return;
@@ -170,9 +173,9 @@ void AddressBookUi::AddSenderToAddressBook()
             return;
         row = rows.first().row();
     }
-    if (row < 0 || row >= main_.messageModel()->rowCount())
+    if (row < 0 || row >= lists_.messageModel()->rowCount())
         return;
-    openFormForNumber(main_.messageModel()->rowAt(row).number);
+    openFormForNumber(lists_.messageModel()->rowAt(row).number);
 }
 
 AddressDialog* AddressBookUi::openFormForNumber(QString number)
@@ -199,20 +202,20 @@ void AddressBookUi::refreshAfterSave(const SavedAddress& s)
     if (addressListShown()) {
         // The list shows the entry only where it belongs: the whole book, or
         // a group it is a member of.
-        const bool belongs = !groupShown() || s.groups.contains(main_.nodeKey(), Qt::CaseInsensitive);
+        const bool belongs = !groupShown() || s.groups.contains(navigator_.nodeKey(), Qt::CaseInsensitive);
         const AddressListRow row{s.name, s.number};
         const QString key = s.added ? s.number : s.oldNumber;
         if (!belongs)
             model_->removeNumber(key);
         else if (s.added || !model_->updateRow(key, row))
             model_->append(row);
-        main_.refreshHeading();
-    } else if (main_.hasView()) {
-        MessageListModel* messages = main_.messageModel();
+        lists_.refreshHeading();
+    } else if (lists_.hasView()) {
+        MessageListModel* messages = lists_.messageModel();
         const bool renumbered = !s.added && s.oldNumber != s.number;
-        if (renumbered && main_.currentView() == ViewKind::Outbox) {
+        if (renumbered && lists_.currentView() == ViewKind::Outbox) {
             // The waiting messages now go to the new number.
-            main_.populateOutbox();
+            lists_.populateOutbox();
         } else {
             messages->setNameForNumber(s.number, s.name);
             if (renumbered)
@@ -228,7 +231,7 @@ void AddressBookUi::AddGroupMembers()
 {
     if (!groupShown())
         return;
-    const QString group = main_.nodeKey();
+    const QString group = navigator_.nodeKey();
     const AddressList candidates = AddressGroups(app_.db()).memberCandidates(group);
     if (!candidates.ok) {
         app_.prompt().error(candidates.error);
@@ -253,7 +256,7 @@ void AddressBookUi::AddGroupMembers()
         const AddressGroups::MemberResult r = AddressGroups(app_.db()).addMembers(group, ticked);
         for (const QString& number : r.done)
             model_->append({names.value(number), number});
-        main_.refreshHeading();
+        lists_.refreshHeading();
         if (r.failed) {
             app_.prompt().databaseError(QStringLiteral("Process incomplete. Please check and try again"));
             return false;
@@ -281,9 +284,9 @@ void AddressBookUi::DeleteGroupMembers()
     AddressGroups::MemberResult r;
     {
         WaitCursor wait;
-        r = AddressGroups(app_.db()).removeMembers(main_.nodeKey(), reversed(numbers), a == UserPrompt::Answer::Yes);
+        r = AddressGroups(app_.db()).removeMembers(navigator_.nodeKey(), reversed(numbers), a == UserPrompt::Answer::Yes);
         model_->removeNumbers(r.done);
-        main_.refreshHeading();
+        lists_.refreshHeading();
     }
     if (r.failed)
         prompt.databaseError(QStringLiteral("Process not complete"));
@@ -294,13 +297,13 @@ void AddressBookUi::newGroup()
     GroupAddDialog dialog(app_.db(), app_.prompt(), &main_);
     if (app_.windows().runModal(dialog) != QDialog::Accepted || dialog.createdGroup().isEmpty())
         return;
-    main_.populateFolderTree(NodeKind::Group, dialog.createdGroup());
+    navigator_.populateFolderTree(NodeKind::Group, dialog.createdGroup());
 }
 
 void AddressBookUi::renameGroup(QTreeWidgetItem* node)
 {
     if (node && FolderTree::kindOf(node) == NodeKind::Group)
-        main_.startRename(node);
+        navigator_.startRename(node);
 }
 
 void AddressBookUi::deleteGroup(QTreeWidgetItem* node)
@@ -321,7 +324,7 @@ void AddressBookUi::deleteGroup(QTreeWidgetItem* node)
         prompt.error(error);
         return;
     }
-    FolderTree* tree = main_.folderTree();
+    FolderTree* tree = navigator_.folderTree();
     QTreeWidgetItem* parent = node->parent();
     const bool wasCurrent = tree->currentItem() == node;
     if (wasCurrent && parent) {
@@ -334,7 +337,7 @@ void AddressBookUi::deleteGroup(QTreeWidgetItem* node)
     }
     delete node;
     if (wasCurrent)
-        main_.nodeClick();
+        navigator_.nodeClick();
 }
 
 void AddressBookUi::fillNodeMenu(QMenu& menu, QTreeWidgetItem* node)
@@ -350,7 +353,7 @@ void AddressBookUi::fillNodeMenu(QMenu& menu, QTreeWidgetItem* node)
         // The node is looked up again when a command runs: the tree may have
         // been rebuilt while the menu was open.
         const QString key = FolderTree::keyOf(node);
-        auto find = [this, key] { return main_.folderTree()->findNode(NodeKind::Group, key); };
+        auto find = [this, key] { return navigator_.folderTree()->findNode(NodeKind::Group, key); };
         QAction* rename = menu.addAction(QStringLiteral("&Rename Group"));
         rename->setObjectName(QStringLiteral("mnuGroupRename"));
         connect(rename, &QAction::triggered, this, [this, find] { renameGroup(find()); });
@@ -365,31 +368,30 @@ void AddressBookUi::fillNodeMenu(QMenu& menu, QTreeWidgetItem* node)
 
 // ----------------------------------------------------------- wiring
 
-AddressBookUi* installAddressBook(MainWindow& main, AppCommands& app)
+AddressBookUi* installAddressBook(FolderNavigator& navigator, CommandTable& commands, AppCommands& app)
 {
-    if (AddressBookUi* existing = addressBookOf(main))
+    QWidget& window = *navigator.lists().window();
+    if (AddressBookUi* existing = addressBookOf(window))
         return existing;
-    auto* ui = new AddressBookUi(main, app);
-    main.populateAddressHook = [ui](const QString& group) { ui->PopulateAddress(group); };
-    main.addNodeMenuHook([ui](QMenu& menu, QTreeWidgetItem* node) { ui->fillNodeMenu(menu, node); });
+    auto* ui = new AddressBookUi(navigator, app);
+    navigator.lists().populateAddressHook = [ui](const QString& group) { ui->PopulateAddress(group); };
+    navigator.addNodeMenuHook([ui](QMenu& menu, QTreeWidgetItem* node) { ui->fillNodeMenu(menu, node); });
 
-    main.setToolbarAction(ToolbarId::Address, QStringLiteral("AddressNew"), [ui] { ui->NewAddress(); });
-    main.setToolbarAction(ToolbarId::Address, QStringLiteral("AddressDelete"), [ui] { ui->DeleteAddresses(); });
-    main.setToolbarAction(ToolbarId::Address, QStringLiteral("AddressEdit"), [ui] { ui->EditAddress(); });
-    main.setToolbarAction(ToolbarId::Group, QStringLiteral("GroupAdd"), [ui] { ui->AddGroupMembers(); });
-    main.setToolbarAction(ToolbarId::Group, QStringLiteral("GroupDelete"), [ui] { ui->DeleteGroupMembers(); });
-    main.setToolbarAction(ToolbarId::Group, QStringLiteral("GroupEdit"), [ui] { ui->EditAddress(); });
-    main.setToolbarAction(ToolbarId::Inbox, QStringLiteral("sender"), [ui] { ui->AddSenderToAddressBook(); });
-    main.setToolbarAction(ToolbarId::Outbox, QStringLiteral("addressee"), [ui] { ui->AddSenderToAddressBook(); });
-    main.setToolbarAction(ToolbarId::SentItems, QStringLiteral("addressee"),
-                          [ui] { ui->AddSenderToAddressBook(); });
-    connectPickers(main, app);
+    commands.set(Command::AddressNew, [ui] { ui->NewAddress(); });
+    commands.set(Command::AddressDelete, [ui] { ui->DeleteAddresses(); });
+    commands.set(Command::AddressEdit, [ui] { ui->EditAddress(); });
+    commands.set(Command::GroupAdd, [ui] { ui->AddGroupMembers(); });
+    commands.set(Command::GroupRemove, [ui] { ui->DeleteGroupMembers(); });
+    commands.set(Command::GroupEdit, [ui] { ui->EditAddress(); });
+    for (const Command key : {Command::InboxAddSender, Command::OutboxAddAddressee, Command::SentAddAddressee})
+        commands.set(key, [ui] { ui->AddSenderToAddressBook(); });
+    connectPickers(window, app);
     return ui;
 }
 
-void connectPickers(MainWindow& main, AppCommands& app)
+void connectPickers(QWidget& window, AppCommands& app)
 {
-    SendFormOpener* opener = SendFormOpener::of(main);
+    SendFormOpener* opener = SendFormOpener::of(window);
     if (!opener)
         return;
     AppCommands* a = &app;
@@ -414,7 +416,7 @@ void connectPickers(MainWindow& main, AppCommands& app)
     };
 }
 
-AddressBookUi* addressBookOf(MainWindow& main)
+AddressBookUi* addressBookOf(QWidget& window)
 {
-    return main.findChild<AddressBookUi*>(QStringLiteral("addressBook"), Qt::FindDirectChildrenOnly);
+    return window.findChild<AddressBookUi*>(QStringLiteral("addressBook"), Qt::FindDirectChildrenOnly);
 }

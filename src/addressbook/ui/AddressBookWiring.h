@@ -13,14 +13,16 @@
 
 class AddressListModel;
 class AppCommands;
-class MainWindow;
+class CommandTable;
+class FolderNavigator;
+class ListPane;
 class QMenu;
 class QTreeWidgetItem;
 
 class AddressBookUi : public QObject {
     Q_OBJECT
 public:
-    AddressBookUi(MainWindow& main, AppCommands& app);
+    AddressBookUi(FolderNavigator& navigator, AppCommands& app);
 
     AddressListModel* model() const { return model_; }
 
@@ -68,7 +70,9 @@ private:
     bool groupShown() const;
     void refreshAfterSave(const SavedAddress& saved);
 
-    MainWindow& main_;
+    FolderNavigator& navigator_;
+    ListPane& lists_;
+    QWidget& main_;
     AppCommands& app_;
     AddressListModel* model_;
 };
@@ -76,9 +80,9 @@ private:
 // Creates the address book's part of the main window and wires it in,
 // together with the send form's recipient pickers when the send form is
 // installed already.
-AddressBookUi* installAddressBook(MainWindow& main, AppCommands& app);
+AddressBookUi* installAddressBook(FolderNavigator& navigator, CommandTable& commands, AppCommands& app);
 // Gives the send forms opened from this window the address and group
 // pickers.
-void connectPickers(MainWindow& main, AppCommands& app);
+void connectPickers(QWidget& window, AppCommands& app);
 // The address book of a main window (nullptr before installAddressBook).
-AddressBookUi* addressBookOf(MainWindow& main);
+AddressBookUi* addressBookOf(QWidget& window);

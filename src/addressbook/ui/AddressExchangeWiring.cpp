@@ -9,12 +9,14 @@
 #include "controls/FormHelpers.h"
 #include "controls/WindowServices.h"
 #include "mainwindow/AppCommands.h"
-#include "mainwindow/MainWindow.h"
+#include "mainwindow/CommandTable.h"
+#include "mainwindow/FolderNavigator.h"
+#include "mainwindow/ListPane.h"
 
 namespace addrx {
 
-AddressExchangeUi::AddressExchangeUi(MainWindow& main, AppCommands& app)
-    : QObject(&main), main_(main), app_(app)
+AddressExchangeUi::AddressExchangeUi(FolderNavigator& navigator, AppCommands& app)
+    : QObject(navigator.lists().window()), navigator_(navigator), main_(*navigator.lists().window()), app_(app)
 {
     setObjectName(QStringLiteral("addressExchange"));
 }
@@ -54,12 +56,13 @@ FileImportForm* AddressExchangeUi::ImportAddressesFromFile()
 void AddressExchangeUi::refreshAddressList()
 {
     // The list on show follows: the whole book, or the group it shows.
-    if (!main_.hasView() || !main_.populateAddressHook)
+    ListPane& lists = navigator_.lists();
+    if (!lists.hasView() || !lists.populateAddressHook)
         return;
-    if (main_.currentView() == ViewKind::AddressBook)
-        main_.populateAddressHook(QString());
-    else if (main_.currentView() == ViewKind::Group)
-        main_.populateAddressHook(main_.nodeKey());
+    if (lists.currentView() == ViewKind::AddressBook)
+        lists.populateAddress(QString());
+    else if (lists.currentView() == ViewKind::Group)
+        lists.populateAddress(navigator_.nodeKey());
 }
 
 void AddressExchangeUi::importFinished(const ImportResult& result)
@@ -78,22 +81,20 @@ ImportLogForm* AddressExchangeUi::openImportLog()
     return form;
 }
 
-AddressExchangeUi* installAddressExchange(MainWindow& main, AppCommands& app)
+AddressExchangeUi* installAddressExchange(FolderNavigator& navigator, CommandTable& commands, AppCommands& app)
 {
-    if (AddressExchangeUi* existing = addressExchangeOf(main))
+    if (AddressExchangeUi* existing = addressExchangeOf(*navigator.lists().window()))
         return existing;
-    auto* ui = new AddressExchangeUi(main, app);
-    main.setToolbarAction(ToolbarId::Address, QStringLiteral("AddressFileExport"),
-                          [ui] { ui->ExportAddressesToFile(); });
-    main.setToolbarAction(ToolbarId::Group, QStringLiteral("GroupFileExport"), [ui] { ui->ExportGroupToFile(); });
-    main.setToolbarAction(ToolbarId::Address, QStringLiteral("AddressFileImport"),
-                          [ui] { ui->ImportAddressesFromFile(); });
+    auto* ui = new AddressExchangeUi(navigator, app);
+    commands.set(Command::AddressExport, [ui] { ui->ExportAddressesToFile(); });
+    commands.set(Command::GroupExport, [ui] { ui->ExportGroupToFile(); });
+    commands.set(Command::AddressImport, [ui] { ui->ImportAddressesFromFile(); });
     return ui;
 }
 
-AddressExchangeUi* addressExchangeOf(MainWindow& main)
+AddressExchangeUi* addressExchangeOf(QWidget& window)
 {
-    return main.findChild<AddressExchangeUi*>(QStringLiteral("addressExchange"), Qt::FindDirectChildrenOnly);
+    return window.findChild<AddressExchangeUi*>(QStringLiteral("addressExchange"), Qt::FindDirectChildrenOnly);
 }
 
 } // namespace addrx

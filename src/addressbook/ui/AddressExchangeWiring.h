@@ -4,7 +4,9 @@
 #include <QObject>
 
 class AppCommands;
-class MainWindow;
+class CommandTable;
+class FolderNavigator;
+class QWidget;
 
 namespace addrx {
 
@@ -15,7 +17,7 @@ class ImportLogForm;
 class AddressExchangeUi : public QObject {
     Q_OBJECT
 public:
-    AddressExchangeUi(MainWindow& main, AppCommands& app);
+    AddressExchangeUi(FolderNavigator& navigator, AppCommands& app);
 
     // The address toolbar's "AddressFileExport" and the group toolbar's
     // "GroupFileExport".
@@ -31,11 +33,12 @@ public:
 private:
     void refreshAddressList();
 
-    MainWindow& main_;
+    FolderNavigator& navigator_;
+    QWidget& main_;
     AppCommands& app_;
 };
 
-AddressExchangeUi* installAddressExchange(MainWindow& main, AppCommands& app);
-AddressExchangeUi* addressExchangeOf(MainWindow& main);
+AddressExchangeUi* installAddressExchange(FolderNavigator& navigator, CommandTable& commands, AppCommands& app);
+AddressExchangeUi* addressExchangeOf(QWidget& window);
 
 } // namespace addrx

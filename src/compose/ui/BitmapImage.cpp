@@ -61,4 +61,18 @@ bool loadMonoBitmap(const QString& path, int width, int height, sms::MonoBitmap*
     return true;
 }
 
+QImage pictureImage(const sms::MonoBitmap& bitmap, int zoom)
+{
+    zoom = qMax(1, zoom);
+    QImage image(bitmap.width() * zoom, bitmap.height() * zoom, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int y = 0; y < bitmap.height(); ++y)
+        for (int x = 0; x < bitmap.width(); ++x)
+            if (bitmap.pixel(x, y))
+                for (int dy = 0; dy < zoom; ++dy)
+                    for (int dx = 0; dx < zoom; ++dx)
+                        image.setPixel(x * zoom + dx, y * zoom + dy, qRgb(0, 0, 0));
+    return image;
+}
+
 } // namespace compose

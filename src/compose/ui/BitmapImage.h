@@ -22,5 +22,8 @@ QImage imageFromMono(const sms::MonoBitmap& bitmap);
 // Loads a picture file (BMP, JPEG, GIF, ...) into a width x height bitmap;
 // false with *error set when the file is no picture.
 bool loadMonoBitmap(const QString& path, int width, int height, sms::MonoBitmap* out, QString* error);
+// A logo's or picture's bitmap as a picture box shows it: ink black on
+// white, zoom screen pixels per bitmap pixel.
+QImage pictureImage(const sms::MonoBitmap& bitmap, int zoom = 1);
 
 } // namespace compose

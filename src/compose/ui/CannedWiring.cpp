@@ -8,7 +8,7 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 
-void installCannedMessages(MainWindow& window, AppCommands& app)
+void installCannedMessages(QWidget& window, AppCommands& app)
 {
     SendFormOpener* opener = SendFormOpener::of(window);
     if (!opener)

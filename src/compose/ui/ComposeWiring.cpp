@@ -4,19 +4,19 @@
 
 #include "controls/FormHelpers.h"
 #include "mainwindow/AppCommands.h"
-#include "mainwindow/MainWindow.h"
+#include "mainwindow/CommandTable.h"
+#include "mainwindow/ListPane.h"
 #include "mainwindow/MessageListModel.h"
 #include "engine/OutboxQueue.h"
 
-#include <QPlainTextEdit>
 
-SendFormOpener::SendFormOpener(MainWindow& window, AppCommands& app, OutboxQueue& queue)
-    : QObject(&window), window_(window), app_(app), queue_(queue)
+SendFormOpener::SendFormOpener(ListPane& lists, AppCommands& app, OutboxQueue& queue)
+    : QObject(lists.window()), lists_(lists), window_(*lists.window()), app_(app), queue_(queue)
 {
     setObjectName(QStringLiteral("SendFormOpener"));
 }
 
-SendFormOpener* SendFormOpener::of(MainWindow& window)
+SendFormOpener* SendFormOpener::of(QWidget& window)
 {
     return window.findChild<SendFormOpener*>(QStringLiteral("SendFormOpener"), Qt::FindDirectChildrenOnly);
 }
@@ -47,10 +47,10 @@ SendForm* SendFormOpener::forward(const QString& text, int type)
 
 int SendFormOpener::selectedRow() const
 {
-    MessageListModel* model = window_.messageModel();
+    MessageListModel* model = lists_.messageModel();
     if (!model || model->rowCount() == 0)
         return -1;
-    const QModelIndex current = window_.messageList()->currentIndex();
+    const QModelIndex current = lists_.messageList()->currentIndex();
     return current.isValid() ? current.row() : 0;
 }
 
@@ -59,7 +59,7 @@ SendForm* SendFormOpener::replyToSelected()
     const int row = selectedRow();
     if (row < 0)
         return nullptr;
-    return reply(window_.messageModel()->rowAt(row).number);
+    return reply(lists_.messageModel()->rowAt(row).number);
 }
 
 SendForm* SendFormOpener::forwardSelected()
@@ -67,19 +67,17 @@ SendForm* SendFormOpener::forwardSelected()
     const int row = selectedRow();
     if (row < 0)
         return nullptr;
-    return forward(window_.messageText()->toPlainText(), window_.messageModel()->rowAt(row).type);
+    return forward(shownText ? shownText() : QString(), lists_.messageModel()->rowAt(row).type);
 }
 
-SendFormOpener* installCompose(MainWindow& window, AppCommands& app, OutboxQueue& queue)
+SendFormOpener* installCompose(ListPane& lists, CommandTable& commands, AppCommands& app, OutboxQueue& queue)
 {
-    auto* opener = new SendFormOpener(window, app, queue);
+    auto* opener = new SendFormOpener(lists, app, queue);
     auto newMessage = [opener] { opener->newMessage(); };
-    window.setToolbarAction(ToolbarId::Inbox, QStringLiteral("sendsms"), newMessage);
-    window.setToolbarAction(ToolbarId::Outbox, QStringLiteral("sendsms"), newMessage);
-    window.setToolbarAction(ToolbarId::SentItems, QStringLiteral("sendsms"), newMessage);
-    for (const ToolbarId id : {ToolbarId::Address, ToolbarId::Group, ToolbarId::SIM})
-        window.setToolbarAction(id, QStringLiteral("NewMessage"), newMessage);
-    window.setToolbarAction(ToolbarId::Inbox, QStringLiteral("reply"), [opener] { opener->replyToSelected(); });
-    window.setToolbarAction(ToolbarId::Inbox, QStringLiteral("forward"), [opener] { opener->forwardSelected(); });
+    for (const Command key : {Command::InboxNew, Command::OutboxNew, Command::SentNew, Command::AddressNewMessage,
+                              Command::GroupNewMessage, Command::SimNewMessage})
+        commands.set(key, newMessage);
+    commands.set(Command::InboxReply, [opener] { opener->replyToSelected(); });
+    commands.set(Command::InboxForward, [opener] { opener->forwardSelected(); });
     return opener;
 }

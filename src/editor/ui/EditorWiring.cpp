@@ -8,15 +8,14 @@
 #include "controls/WindowServices.h"
 #include "editor/ui/PaintForm.h"
 #include "mainwindow/AppCommands.h"
-#include "mainwindow/MainWindow.h"
 #include "base/EngineState.h"
 
-bool installEditor(MainWindow& window, AppCommands& app)
+bool installEditor(QWidget& window, AppCommands& app)
 {
     SendFormOpener* opener = SendFormOpener::of(window);
     if (!opener)
         return false;
-    QPointer<MainWindow> main(&window);
+    QPointer<QWidget> main(&window);
     opener->hooks.editBitmap = [main, &app](SendForm* form, int picType) {
         if (!main || !form)
             return;

@@ -3,9 +3,9 @@
 // form's Edit buttons open the editor over the main window, its View List
 // button the operator list.
 class AppCommands;
-class MainWindow;
+class QWidget;
 
 // Fills in the editBitmap and pickOperator hooks of the main window's send
 // form opener (installCompose must have run). Returns false when there is
 // no opener.
-bool installEditor(MainWindow& window, AppCommands& app);
+bool installEditor(QWidget& window, AppCommands& app);

@@ -10,7 +10,9 @@
 #include "mainwindow/AppCommands.h"
 #include "mainwindow/FolderTree.h"
 #include "mainwindow/IconStore.h"
-#include "mainwindow/MainWindow.h"
+#include "mainwindow/CommandTable.h"
+#include "mainwindow/FolderNavigator.h"
+#include "mainwindow/ListPane.h"
 #include "mainwindow/MessageListModel.h"
 #include "base/EngineState.h"
 #include "engine/OutboxQueue.h"
@@ -106,27 +108,16 @@ void enableListDrag(QAbstractItemView& list, const QString& source, int keyColum
     new ListDragStarter(list, source, keyColumn);
 }
 
-FolderActionsUi::FolderActionsUi(MainWindow& main, AppCommands& app, Resend resend)
-    : QObject(&main), main_(main), app_(app), resend_(std::move(resend))
+FolderActionsUi::FolderActionsUi(FolderNavigator& navigator, CommandTable& commands, AppCommands& app, Resend resend)
+    : QObject(navigator.lists().window()), navigator_(navigator), lists_(navigator.lists()),
+      main_(*lists_.window()), commands_(commands), app_(app), resend_(std::move(resend))
 {
     setObjectName(QStringLiteral("folderActions"));
 }
 
-bool FolderActionsUi::shownFolder(MessageFolder* folder) const
-{
-    if (!main_.hasView())
-        return false;
-    switch (main_.currentView()) {
-    case ViewKind::Inbox: *folder = MessageFolder::Inbox; return true;
-    case ViewKind::Outbox: *folder = MessageFolder::Outbox; return true;
-    case ViewKind::SentItems: *folder = MessageFolder::SentItems; return true;
-    default: return false;
-    }
-}
-
 QList<qint64> FolderActionsUi::selectedCodes() const
 {
-    return main_.messageModel()->codesInViewOrder(main_.messageList()->selectionModel()->selectedRows());
+    return lists_.messageModel()->codesInViewOrder(lists_.messageList()->selectionModel()->selectedRows());
 }
 
 // ------------------------------------------------------------ the toolbars
@@ -134,7 +125,7 @@ QList<qint64> FolderActionsUi::selectedCodes() const
 void FolderActionsUi::deleteMessages(const QString& title)
 {
     MessageFolder folder;
-    if (!shownFolder(&folder))
+    if (!lists_.shownFolder(&folder))
         return;
     UserPrompt& prompt = app_.prompt();
     if (!prompt.confirmDestructive(QStringLiteral("Confirm Delete Selected?"), title))
@@ -145,11 +136,11 @@ void FolderActionsUi::deleteMessages(const QString& title)
         out = ::deleteMessages(app_.db(), folder, selectedCodes());
         // A row whose statement failed stays in the list.
         for (qint64 code : out.deleted)
-            main_.messageModel()->removeByCode(code);
-        main_.refreshHeading();
-        main_.clearMessageView();
+            lists_.messageModel()->removeByCode(code);
+        lists_.refreshHeading();
+        lists_.clearPreview();
         if (folder == MessageFolder::Inbox)
-            main_.refreshUnreadCount();
+            navigator_.refreshUnreadCount();
     }
     if (out.failed)
         prompt.databaseError(QStringLiteral("Unable to delete record"));
@@ -158,7 +149,7 @@ void FolderActionsUi::deleteMessages(const QString& title)
 void FolderActionsUi::exportMessages()
 {
     MessageFolder folder;
-    if (!shownFolder(&folder) || folder == MessageFolder::Outbox)
+    if (!lists_.shownFolder(&folder) || folder == MessageFolder::Outbox)
         return;
     UserPrompt& prompt = app_.prompt();
     const QList<qint64> codes = selectedCodes();
@@ -193,7 +184,7 @@ void FolderActionsUi::exportMessages()
 void FolderActionsUi::resendMessages()
 {
     MessageFolder folder;
-    if (!shownFolder(&folder) || folder != MessageFolder::SentItems)
+    if (!lists_.shownFolder(&folder) || folder != MessageFolder::SentItems)
         return;
     UserPrompt& prompt = app_.prompt();
     const QList<qint64> codes = selectedCodes();
@@ -214,7 +205,7 @@ void FolderActionsUi::resendMessages()
         } else
             ++failed;
     }
-    main_.messageList()->selectionModel()->clearSelection();
+    lists_.messageList()->selectionModel()->clearSelection();
     // A number the queue refuses is said as such, not as a database fault.
     if (!refusals.isEmpty())
         prompt.warning(refusals.join(QLatin1Char('\n')));
@@ -228,12 +219,12 @@ void FolderActionsUi::resendMessages()
 
 void FolderActionsUi::newFolder(NodeKind family)
 {
-    main_.setSelectedNode(QString());
+    navigator_.setSelectedNode(QString());
     FolderAddDialog dialog(family, app_.db(), app_.prompt(), &main_);
     if (app_.windows().runModal(dialog) != QDialog::Accepted || dialog.createdKey().isEmpty())
         return;
-    main_.setSelectedNode(dialog.createdKey());
-    main_.populateFolderTree(dialog.family() == NodeKind::Inbox ? NodeKind::InboxFolder : NodeKind::SentFolder,
+    navigator_.setSelectedNode(dialog.createdKey());
+    navigator_.populateFolderTree(dialog.family() == NodeKind::Inbox ? NodeKind::InboxFolder : NodeKind::SentFolder,
                              dialog.createdKey());
 }
 
@@ -243,7 +234,28 @@ void FolderActionsUi::renameFolder(QTreeWidgetItem* node)
         return;
     const NodeKind kind = FolderTree::kindOf(node);
     if (kind == NodeKind::InboxFolder || kind == NodeKind::SentFolder)
-        main_.startRename(node);
+        navigator_.startRename(node);
+}
+
+RenameService::Result FolderActionsUi::renameNode(QTreeWidgetItem* item, const QString& typed)
+{
+    const NodeKind kind = FolderTree::kindOf(item);
+    const QString oldKey = FolderTree::keyOf(item);
+    EngineState& st = app_.state();
+    RenameService service(app_.db(), app_.prompt(), &st);
+    RenameService::Result r = service.rename(kind, item->text(0), typed);
+    if (r.outcome != RenameService::Outcome::Renamed)
+        return r;
+    navigator_.setSelectedNode(r.newName);
+    const bool shown = item == navigator_.folderTree()->currentItem();
+    if (kind != NodeKind::Group && st.sCurrentFolder.compare(oldKey, Qt::CaseInsensitive) == 0)
+        st.sCurrentFolder = r.newKey;
+    if (shown) {
+        navigator_.setNodeKey(r.newKey);
+        // The heading names the node; it follows once the label is written.
+        QMetaObject::invokeMethod(&lists_, [lists = &lists_] { lists->refreshHeading(); }, Qt::QueuedConnection);
+    }
+    return r;
 }
 
 void FolderActionsUi::deleteFolder(QTreeWidgetItem* node)
@@ -271,9 +283,9 @@ void FolderActionsUi::deleteFolder(QTreeWidgetItem* node)
                     next = parent->child(at);
             }
             if (next)
-                main_.populateFolderTree(FolderTree::kindOf(next), FolderTree::keyOf(next));
+                navigator_.populateFolderTree(FolderTree::kindOf(next), FolderTree::keyOf(next));
             else
-                main_.populateFolderTree();
+                navigator_.populateFolderTree();
             return;
         }
     }
@@ -298,7 +310,7 @@ void FolderActionsUi::fillNodeMenu(QMenu& menu, QTreeWidgetItem* node)
         // The node is looked up again when a command runs: the tree may have
         // been rebuilt while the menu was open.
         const QString key = FolderTree::keyOf(node);
-        auto find = [this, kind, key] { return main_.folderTree()->findNode(kind, key); };
+        auto find = [this, kind, key] { return navigator_.folderTree()->findNode(kind, key); };
         QAction* rename = menu.addAction(QStringLiteral("&Rename Folder"));
         rename->setObjectName(prefix + QStringLiteral("Rename"));
         connect(rename, &QAction::triggered, this, [this, find] { renameFolder(find()); });
@@ -327,8 +339,8 @@ bool FolderActionsUi::acceptsDrop(QTreeWidgetItem* target, const DragItems& item
         });
     case DropKind::ExportToSim:
         // The export takes the rows selected in the address list shown.
-        return main_.hasView() &&
-               (main_.currentView() == ViewKind::AddressBook || main_.currentView() == ViewKind::Group);
+        return lists_.hasView() &&
+               (lists_.currentView() == ViewKind::AddressBook || lists_.currentView() == ViewKind::Group);
     case DropKind::ImportSim:
     case DropKind::JoinGroup: return true;
     }
@@ -344,10 +356,10 @@ void FolderActionsUi::drop(QTreeWidgetItem* target, const DragItems& items)
     case DropKind::ImportSim: importSimRows(target, items); break;
     case DropKind::JoinGroup: joinGroup(target, items); break;
     case DropKind::ExportToSim:
-        if (main_.currentView() == ViewKind::Group)
-            main_.dispatchToolbar(ToolbarId::Group, QStringLiteral("GroupSIMExport"));
+        if (lists_.currentView() == ViewKind::Group)
+            commands_.run(Command::GroupToSim);
         else
-            main_.dispatchToolbar(ToolbarId::Address, QStringLiteral("AddressSIMExport"));
+            commands_.run(Command::AddressToSim);
         break;
     case DropKind::None: break;
     }
@@ -370,21 +382,21 @@ void FolderActionsUi::moveMessages(QTreeWidgetItem* target, const DragItems& ite
     }
     // The rows leave the list when it shows their table.
     MessageFolder shown;
-    if (shownFolder(&shown) && shown == folder) {
+    if (lists_.shownFolder(&shown) && shown == folder) {
         for (qint64 code : codes)
-            main_.messageModel()->removeByCode(code);
-        main_.refreshHeading();
-        main_.clearMessageView();
+            lists_.messageModel()->removeByCode(code);
+        lists_.refreshHeading();
+        lists_.clearPreview();
     }
     if (folder == MessageFolder::Inbox)
-        main_.refreshUnreadCount();
+        navigator_.refreshUnreadCount();
 }
 
 void FolderActionsUi::importSimRows(QTreeWidgetItem* target, const DragItems& items)
 {
     // The names are read from the SIM list: its rows carry name and number.
     QList<std::pair<QString, QString>> entries;
-    const QAbstractItemModel* sim = main_.simList()->model();
+    const QAbstractItemModel* sim = lists_.simList()->model();
     for (const QString& number : items.keys) {
         QString name;
         for (int r = 0; sim && r < sim->rowCount(); ++r) {
@@ -423,48 +435,52 @@ void FolderActionsUi::joinGroup(QTreeWidgetItem* target, const DragItems& items)
 
 void FolderActionsUi::refreshAddressView(const QString& group)
 {
-    if (!main_.hasView() || !main_.populateAddressHook)
+    if (!lists_.hasView() || !lists_.populateAddressHook)
         return;
-    const bool shown = group.isEmpty() ? main_.currentView() == ViewKind::AddressBook
-                                       : main_.currentView() == ViewKind::Group &&
-                                             main_.nodeKey().compare(group, Qt::CaseInsensitive) == 0;
+    const bool shown = group.isEmpty() ? lists_.currentView() == ViewKind::AddressBook
+                                       : lists_.currentView() == ViewKind::Group &&
+                                             navigator_.nodeKey().compare(group, Qt::CaseInsensitive) == 0;
     if (shown)
-        main_.populateAddressHook(group);
+        lists_.populateAddress(group);
 }
 
 // ------------------------------------------------------------------ wiring
 
-FolderActionsUi* installFolderActions(MainWindow& main, AppCommands& app, OutboxQueue& queue)
+FolderActionsUi* installFolderActions(FolderNavigator& navigator, CommandTable& commands, AppCommands& app,
+                                      OutboxQueue& queue)
 {
-    return installFolderActions(main, app, [q = &queue](qint64 code, QString* refusal) { return q->ResendFromLog(code, refusal); });
+    return installFolderActions(navigator, commands, app,
+                                [q = &queue](qint64 code, QString* refusal) { return q->ResendFromLog(code, refusal); });
 }
 
-FolderActionsUi* installFolderActions(MainWindow& main, AppCommands& app, FolderActionsUi::Resend resend)
+FolderActionsUi* installFolderActions(FolderNavigator& navigator, CommandTable& commands, AppCommands& app,
+                                      FolderActionsUi::Resend resend)
 {
-    if (FolderActionsUi* existing = folderActionsOf(main))
+    ListPane& lists = navigator.lists();
+    if (FolderActionsUi* existing = folderActionsOf(*lists.window()))
         return existing;
-    auto* ui = new FolderActionsUi(main, app, std::move(resend));
-    main.setToolbarAction(ToolbarId::Inbox, QStringLiteral("delete"),
-                          [ui] { ui->deleteMessages(QStringLiteral("Delete")); });
-    main.setToolbarAction(ToolbarId::Outbox, QStringLiteral("delete"), [ui] { ui->deleteMessages(kAppTitle); });
-    main.setToolbarAction(ToolbarId::SentItems, QStringLiteral("delete"), [ui] { ui->deleteMessages(kAppTitle); });
-    main.setToolbarAction(ToolbarId::Inbox, QStringLiteral("exportfile"), [ui] { ui->exportMessages(); });
-    main.setToolbarAction(ToolbarId::SentItems, QStringLiteral("exportfile"), [ui] { ui->exportMessages(); });
-    main.setToolbarAction(ToolbarId::SentItems, QStringLiteral("resend"), [ui] { ui->resendMessages(); });
-    main.addNodeMenuHook([ui](QMenu& menu, QTreeWidgetItem* node) { ui->fillNodeMenu(menu, node); });
+    auto* ui = new FolderActionsUi(navigator, commands, app, std::move(resend));
+    commands.set(Command::InboxDelete, [ui] { ui->deleteMessages(QStringLiteral("Delete")); });
+    commands.set(Command::OutboxDelete, [ui] { ui->deleteMessages(kAppTitle); });
+    commands.set(Command::SentDelete, [ui] { ui->deleteMessages(kAppTitle); });
+    commands.set(Command::InboxExport, [ui] { ui->exportMessages(); });
+    commands.set(Command::SentExport, [ui] { ui->exportMessages(); });
+    commands.set(Command::SentResend, [ui] { ui->resendMessages(); });
+    navigator.addNodeMenuHook([ui](QMenu& menu, QTreeWidgetItem* node) { ui->fillNodeMenu(menu, node); });
 
-    FolderTree* tree = main.folderTree();
+    FolderTree* tree = navigator.folderTree();
+    tree->renameHandler = [ui](QTreeWidgetItem* item, const QString& typed) { return ui->renameNode(item, typed); };
     tree->acceptsDrop = [ui](QTreeWidgetItem* target, const DragItems& items) {
         return ui->acceptsDrop(target, items);
     };
     tree->dropHandler = [ui](QTreeWidgetItem* target, const DragItems& items) { ui->drop(target, items); };
     // The rows of both lists are dragged by their numbers.
-    enableListDrag(*main.simList(), QStringLiteral("lsvSIM"), 1);
-    enableListDrag(*main.addressList(), QStringLiteral("lsvAddress"), 1);
+    enableListDrag(*lists.simList(), QStringLiteral("lsvSIM"), 1);
+    enableListDrag(*lists.addressList(), QStringLiteral("lsvAddress"), 1);
     return ui;
 }
 
-FolderActionsUi* folderActionsOf(MainWindow& main)
+FolderActionsUi* folderActionsOf(QWidget& window)
 {
-    return main.findChild<FolderActionsUi*>(QStringLiteral("folderActions"), Qt::FindDirectChildrenOnly);
+    return window.findChild<FolderActionsUi*>(QStringLiteral("folderActions"), Qt::FindDirectChildrenOnly);
 }

@@ -2,7 +2,8 @@
 // The message folders in the main window: the delete, export and resend
 // keys of the message toolbars, the folder entries of the tree's pop-up
 // menu with the new-folder dialog, the drops of list rows on the tree, and
-// the drag start of the SIM and address lists. One FolderActionsUi lives as
+// the drag start of the SIM and address lists, and the in-place rename of
+// the tree's groups and folders. One FolderActionsUi lives as
 // a child of the main window; installFolderActions creates it.
 #include <QObject>
 #include <QString>
@@ -10,10 +11,13 @@
 
 #include "folders/FolderNodes.h"
 #include "folders/MessageFolders.h"
+#include "folders/RenameService.h"
 #include "mainwindow/DragPayload.h"
 
 class AppCommands;
-class MainWindow;
+class CommandTable;
+class FolderNavigator;
+class ListPane;
 class OutboxQueue;
 class QAbstractItemView;
 class QDialog;
@@ -29,7 +33,7 @@ public:
     // cannot be sent to) gives the reason in *refusal.
     using Resend = std::function<qint64(qint64 logCode, QString* refusal)>;
 
-    FolderActionsUi(MainWindow& main, AppCommands& app, Resend resend);
+    FolderActionsUi(FolderNavigator& navigator, CommandTable& commands, AppCommands& app, Resend resend);
 
     // The message toolbars. The delete asks under the given title.
     void deleteMessages(const QString& title);
@@ -39,6 +43,9 @@ public:
     // The folder commands of the tree.
     void newFolder(NodeKind family);
     void renameFolder(QTreeWidgetItem* node);
+    // Decides the in-place rename of a group or user folder: the typed name
+    // is checked and written; the shown node's key and heading follow.
+    RenameService::Result renameNode(QTreeWidgetItem* item, const QString& typed);
     void deleteFolder(QTreeWidgetItem* node);
     void fillNodeMenu(QMenu& menu, QTreeWidgetItem* node);
 
@@ -47,8 +54,6 @@ public:
     void drop(QTreeWidgetItem* target, const DragItems& items);
 
 private:
-    // The folder whose rows the message list shows; false when it shows none.
-    bool shownFolder(MessageFolder* folder) const;
     QList<qint64> selectedCodes() const;
     void moveMessages(QTreeWidgetItem* target, const DragItems& items);
     void importSimRows(QTreeWidgetItem* target, const DragItems& items);
@@ -57,7 +62,10 @@ private:
     // group.
     void refreshAddressView(const QString& group);
 
-    MainWindow& main_;
+    FolderNavigator& navigator_;
+    ListPane& lists_;
+    QWidget& main_;
+    CommandTable& commands_;
     AppCommands& app_;
     Resend resend_;
 };
@@ -71,7 +79,9 @@ DragItems selectedListItems(const QAbstractItemView& list, const QString& source
 // format) when the pointer moves with the left button held over a row.
 void enableListDrag(QAbstractItemView& list, const QString& source, int keyColumn);
 
-FolderActionsUi* installFolderActions(MainWindow& main, AppCommands& app, OutboxQueue& queue);
-FolderActionsUi* installFolderActions(MainWindow& main, AppCommands& app, FolderActionsUi::Resend resend);
+FolderActionsUi* installFolderActions(FolderNavigator& navigator, CommandTable& commands, AppCommands& app,
+                                      OutboxQueue& queue);
+FolderActionsUi* installFolderActions(FolderNavigator& navigator, CommandTable& commands, AppCommands& app,
+                                      FolderActionsUi::Resend resend);
 // The folder actions of a main window (nullptr before installFolderActions).
-FolderActionsUi* folderActionsOf(MainWindow& main);
+FolderActionsUi* folderActionsOf(QWidget& window);

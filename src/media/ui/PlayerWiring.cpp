@@ -4,31 +4,26 @@
 #include "compose/ui/ComposeWiring.h"
 #include "folders/MessageFolders.h"
 #include "mainwindow/AppCommands.h"
-#include "mainwindow/MainWindow.h"
+#include "mainwindow/ListPane.h"
 #include "mainwindow/MessageListModel.h"
 #include "media/ui/RingtonePlayer.h"
+#include "reading/ui/PreviewPane.h"
+#include "reading/ui/ReadingWiring.h"
 
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeView>
 
-bool shownRingtoneContent(MainWindow& window, AppCommands& app, QString* content)
+bool shownRingtoneContent(const ListPane& lists, AppCommands& app, QString* content)
 {
-    if (!window.hasView())
-        return false;
     MessageFolder folder;
-    switch (window.currentView()) {
-    case ViewKind::Inbox: folder = MessageFolder::Inbox; break;
-    case ViewKind::Outbox: folder = MessageFolder::Outbox; break;
-    case ViewKind::SentItems: folder = MessageFolder::SentItems; break;
-    default: return false;
-    }
-    const QModelIndex current = window.messageList()->currentIndex();
-    if (!current.isValid() || current.row() >= window.messageModel()->rowCount())
+    if (!lists.shownFolder(&folder))
+        return false;
+    const QModelIndex current = lists.messageList()->currentIndex();
+    if (!current.isValid() || current.row() >= lists.messageModel()->rowCount())
         return false;
     MessageDetail m;
     QString error;
-    if (!readMessageDetail(app.db(), folder, window.messageModel()->rowAt(current.row()).code, &m, &error)) {
+    if (!readMessageDetail(app.db(), folder, lists.messageModel()->rowAt(current.row()).code, &m, &error)) {
         if (!error.isEmpty())
             app.prompt().error(error);
         return false;
@@ -39,24 +34,22 @@ bool shownRingtoneContent(MainWindow& window, AppCommands& app, QString* content
     return true;
 }
 
-void installRingtonePlayer(MainWindow& window, AppCommands& app)
+void installRingtonePlayer(ReadingUi& reading, AppCommands& app)
 {
     AppCommands* a = &app;
-    if (SendFormOpener* opener = SendFormOpener::of(window))
+    QWidget* window = reading.lists().window();
+    if (SendFormOpener* opener = SendFormOpener::of(*window))
         opener->hooks.playRingtone = [a](QWidget* parent, const QString& content) {
             openPlayer(content, parent, a->prompt());
         };
     // The message window's Play button.
-    window.playRingtoneHook = [a](const QString& content, QWidget* parent) { openPlayer(content, parent, a->prompt()); };
+    reading.playRingtone = [a](const QString& content, QWidget* parent) { openPlayer(content, parent, a->prompt()); };
 
     // The pane's own Play button, next to the message header.
-    QWidget* pane = window.messageText()->parentWidget();
-    auto* play = pane ? pane->findChild<QPushButton*>(QStringLiteral("cmdPlay")) : nullptr;
-    if (!play)
-        return;
-    QObject::connect(play, &QPushButton::clicked, &window, [&window, &app] {
+    const ListPane* lists = &reading.lists();
+    QObject::connect(reading.preview().playButton(), &QPushButton::clicked, window, [lists, window, a] {
         QString content;
-        if (shownRingtoneContent(window, app, &content))
-            openPlayer(content, &window, app.prompt());
+        if (shownRingtoneContent(*lists, *a, &content))
+            openPlayer(content, window, a->prompt());
     });
 }

@@ -6,15 +6,16 @@
 #include <QString>
 
 class AppCommands;
-class MainWindow;
+class ListPane;
+class ReadingUi;
 
 // The content of the ringtone message shown in the detail pane: the
 // current row of the message list in the Inbox, Outbox or Sent Items
 // view. False (content untouched) when no ringtone is shown; a database
 // failure is told through the program's prompt.
-bool shownRingtoneContent(MainWindow& window, AppCommands& app, QString* content);
+bool shownRingtoneContent(const ListPane& lists, AppCommands& app, QString* content);
 
-// Connects the detail pane's Play button, gives the main window the way to
+// Connects the preview pane's Play button, gives the reading part the way to
 // the player that the message window's Play button takes and, when the
 // send-form opener is installed (installCompose first), the send form's.
-void installRingtonePlayer(MainWindow& window, AppCommands& app);
+void installRingtonePlayer(ReadingUi& reading, AppCommands& app);

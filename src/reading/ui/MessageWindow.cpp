@@ -1,7 +1,7 @@
 #include "reading/ui/MessageWindow.h"
 
 #include "controls/Twips.h"
-#include "mainwindow/MainWindow.h"
+#include "compose/ui/BitmapImage.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -71,7 +71,7 @@ MessageWindow::MessageWindow(const MessageWindowData& data, QWidget* parent) : Q
     picImage->setObjectName(QStringLiteral("picImage"));
     picImage->setAccessibleName(QStringLiteral("Picture"));
     if (pane_.image != PaneImage::None) {
-        const QPixmap picture = QPixmap::fromImage(MainWindow::pictureImage(pane_.bitmap, kPictureZoom));
+        const QPixmap picture = QPixmap::fromImage(compose::pictureImage(pane_.bitmap, kPictureZoom));
         picImage->setFixedSize(picture.size());
         picImage->setPixmap(picture);
     } else {

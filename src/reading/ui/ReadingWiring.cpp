@@ -1,25 +1,30 @@
 #include "reading/ui/ReadingWiring.h"
 
 #include "addressbook/ui/AddressBookWiring.h"
+#include "compose/ui/ComposeWiring.h"
 #include "controls/FormHelpers.h"
 #include "mainwindow/AppCommands.h"
-#include "mainwindow/MainWindow.h"
+#include "mainwindow/CommandTable.h"
+#include "mainwindow/FolderNavigator.h"
+#include "mainwindow/ListPane.h"
 #include "mainwindow/MessageListModel.h"
+#include "reading/ui/PreviewPane.h"
 
+#include <QAction>
 #include <QTreeView>
 
-std::optional<MessageWindowData> currentMessageData(const MainWindow& main)
+std::optional<MessageWindowData> currentMessageData(const ListPane& lists, const PreviewPane& preview)
 {
-    if (!main.hasView())
+    if (!lists.hasView())
         return std::nullopt;
-    const ViewKind view = main.currentView();
+    const ViewKind view = lists.currentView();
     if (view != ViewKind::Inbox && view != ViewKind::Outbox && view != ViewKind::SentItems)
         return std::nullopt;
-    const QModelIndex current = main.messageList()->currentIndex();
-    const MessageListModel* model = main.messageModel();
+    const QModelIndex current = lists.messageList()->currentIndex();
+    const MessageListModel* model = lists.messageModel();
     if (!current.isValid() || current.row() >= model->rowCount())
         return std::nullopt;
-    const PaneContent& pane = main.shownPane();
+    const PaneContent& pane = preview.content();
     const qint64 code = model->rowAt(current.row()).code;
     if (!pane.found || pane.code != code)
         return std::nullopt;
@@ -32,17 +37,18 @@ std::optional<MessageWindowData> currentMessageData(const MainWindow& main)
     return d;
 }
 
-ReadingUi::ReadingUi(MainWindow& main, AppCommands& app) : QObject(&main), main_(main), app_(app)
+ReadingUi::ReadingUi(ListPane& lists, PreviewPane& preview, AppCommands& app)
+    : QObject(lists.window()), lists_(lists), preview_(preview), main_(*lists.window()), app_(app)
 {
     setObjectName(QStringLiteral("readingUi"));
-    connect(&main_, &MainWindow::openMessageRequested, this, [this] { openMessage(); });
+    connect(&lists_, &ListPane::openMessageRequested, this, [this] { openMessage(); });
     if (AddressBookUi* book = addressBookOf(main_))
         connect(book, &AddressBookUi::addressSaved, this, &ReadingUi::addressSaved);
 }
 
 MessageWindow* ReadingUi::openMessage()
 {
-    const std::optional<MessageWindowData> data = currentMessageData(main_);
+    const std::optional<MessageWindowData> data = currentMessageData(lists_, preview_);
     if (!data)
         return nullptr;
     if (window_)
@@ -50,8 +56,8 @@ MessageWindow* ReadingUi::openMessage()
     auto* w = openSingleDialog<MessageWindow>(&main_, *data);
     w->openAddress = [this](const QString& number) { openAddressFor(number); };
     w->playRingtone = [this](const QString& content) {
-        if (main_.playRingtoneHook)
-            main_.playRingtoneHook(content, &main_);
+        if (playRingtone)
+            playRingtone(content, &main_);
     };
     window_ = w;
     return w;
@@ -82,11 +88,27 @@ void ReadingUi::addressSaved(const SavedAddress& s)
         window_->setNameAndNumber(s.name, s.number);
 }
 
-ReadingUi* installReading(MainWindow& main, AppCommands& app)
+ReadingUi* installReading(FolderNavigator& navigator, CommandTable& commands, AppCommands& app)
 {
-    if (ReadingUi* existing = readingOf(main))
+    ListPane& lists = navigator.lists();
+    if (ReadingUi* existing = readingOf(*lists.window()))
         return existing;
-    return new ReadingUi(main, app);
+    auto* preview = new PreviewPane(app.db(), app.state(), app.prompt());
+    lists.setPreview(preview);
+    QObject::connect(&lists, &ListPane::messageCurrent, preview, &PreviewPane::showMessage);
+    QObject::connect(&lists, &ListPane::previewCleared, preview, &PreviewPane::clear);
+    QObject::connect(preview, &PreviewPane::markedRead, &lists,
+                     [m = lists.messageModel()](qint64 code) { m->markRead(code); });
+    QObject::connect(preview, &PreviewPane::unreadCountStale, &navigator, &FolderNavigator::refreshUnreadCount);
+    // The Inbox's "forward" key forwards text messages only.
+    QObject::connect(preview, &PreviewPane::shown, &lists, [forward = commands.action(Command::InboxForward)](
+                                                               const PaneContent& c) { forward->setEnabled(c.type == 1); });
+    if (SendFormOpener* opener = SendFormOpener::of(*lists.window()))
+        opener->shownText = [preview] { return preview->text(); };
+    return new ReadingUi(lists, *preview, app);
 }
 
-ReadingUi* readingOf(MainWindow& main) { return main.findChild<ReadingUi*>(QStringLiteral("readingUi"), Qt::FindDirectChildrenOnly); }
+ReadingUi* readingOf(QWidget& window)
+{
+    return window.findChild<ReadingUi*>(QStringLiteral("readingUi"), Qt::FindDirectChildrenOnly);
+}

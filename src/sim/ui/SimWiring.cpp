@@ -5,7 +5,8 @@
 #include "controls/FormHelpers.h"
 #include "mainwindow/AppCommands.h"
 #include "mainwindow/IconStore.h"
-#include "mainwindow/MainWindow.h"
+#include "mainwindow/CommandTable.h"
+#include "mainwindow/ListPane.h"
 #include "engine/ActivityScheduler.h"
 #include "base/EngineState.h"
 #include "modem/ModemLink.h"
@@ -37,9 +38,10 @@ QList<int> selectedRows(const QAbstractItemView* view)
 
 } // namespace
 
-SimPhonebookUi::SimPhonebookUi(MainWindow& window, AppCommands& app, ActivityScheduler& scheduler,
-                               AtChannel& channel, std::function<void()> cancelWait)
-    : QObject(&window), window_(window), app_(app), scheduler_(scheduler)
+SimPhonebookUi::SimPhonebookUi(ListPane& lists, CommandTable& commands, QLabel& status, AppCommands& app,
+                               ActivityScheduler& scheduler, AtChannel& channel, std::function<void()> cancelWait)
+    : QObject(lists.window()), lists_(lists), window_(*lists.window()), status_(status), app_(app),
+      scheduler_(scheduler)
 {
     setObjectName(QStringLiteral("simPhonebook"));
     model_ = new SimListModel(this);
@@ -48,7 +50,7 @@ SimPhonebookUi::SimPhonebookUi(MainWindow& window, AppCommands& app, ActivitySch
     phonebook_->setCancelWait(std::move(cancelWait));
 
     // The list.
-    QTreeView* list = window_.simList();
+    QTreeView* list = lists_.simList();
     QAbstractItemModel* placeholder = list->model();
     list->setModel(model_);
     if (placeholder && placeholder->parent() == list)
@@ -61,25 +63,25 @@ SimPhonebookUi::SimPhonebookUi(MainWindow& window, AppCommands& app, ActivitySch
     auto* del = new QShortcut(QKeySequence(Qt::Key_Delete), list, nullptr, nullptr, Qt::WidgetShortcut);
     connect(del, &QShortcut::activated, this, [this] { deleteSimEntries(); });
     // The heading counts the rows the list shows.
-    auto heading = [this] { window_.refreshHeading(); };
+    auto heading = [this] { lists_.refreshHeading(); };
     connect(model_, &QAbstractItemModel::rowsInserted, this, heading);
     connect(model_, &QAbstractItemModel::rowsRemoved, this, heading);
     connect(model_, &QAbstractItemModel::modelReset, this, heading);
 
     // The toolbars.
-    window_.setToolbarAction(ToolbarId::SIM, QStringLiteral("SIMAdd"), [this] { addSimEntry(); });
-    window_.setToolbarAction(ToolbarId::SIM, QStringLiteral("SIMDelete"), [this] { deleteSimEntries(); });
-    window_.setToolbarAction(ToolbarId::SIM, QStringLiteral("SIMEdit"), [this] { editSimEntry(); });
-    window_.setToolbarAction(ToolbarId::SIM, QStringLiteral("SIMRefresh"), [this] { refreshSim(); });
-    window_.setToolbarAction(ToolbarId::SIM, QStringLiteral("SIMClear"), [this] { clearSim(); });
-    window_.setToolbarAction(ToolbarId::SIM, QStringLiteral("SIMImport"), [this] { importSimEntries(); });
-    window_.setToolbarAction(ToolbarId::Address, QStringLiteral("AddressSIMExport"),
+    commands.set(Command::SimAdd, [this] { addSimEntry(); });
+    commands.set(Command::SimDelete, [this] { deleteSimEntries(); });
+    commands.set(Command::SimEdit, [this] { editSimEntry(); });
+    commands.set(Command::SimRefresh, [this] { refreshSim(); });
+    commands.set(Command::SimClear, [this] { clearSim(); });
+    commands.set(Command::SimToAddressBook, [this] { importSimEntries(); });
+    commands.set(Command::AddressToSim,
                              [this] { exportAddressesToSim(); });
-    window_.setToolbarAction(ToolbarId::Group, QStringLiteral("GroupSIMExport"), [this] { exportAddressesToSim(); });
+    commands.set(Command::GroupToSim, [this] { exportAddressesToSim(); });
 
     chosenAddresses = [this] {
         QList<SimEntry> out;
-        const QTreeView* view = window_.addressList();
+        const QTreeView* view = lists_.addressList();
         const QAbstractItemModel* m = view ? view->model() : nullptr;
         if (!m)
             return out;
@@ -139,7 +141,7 @@ void SimPhonebookUi::deleteSimEntries() { app_.state().bSIMDeleteRequest = true;
 QList<SimEntry> SimPhonebookUi::selectedSimEntries() const
 {
     QList<SimEntry> out;
-    for (int row : selectedRows(window_.simList()))
+    for (int row : selectedRows(lists_.simList()))
         out.append(model_->entryAt(row));
     return out;
 }
@@ -156,7 +158,7 @@ void SimPhonebookUi::editSimEntry()
 {
     if (model_->rowCount() == 0)
         return;
-    const QTreeView* list = window_.simList();
+    const QTreeView* list = lists_.simList();
     int row = -1;
     const QModelIndex current = list->currentIndex();
     if (current.isValid() && list->selectionModel()->isRowSelected(current.row(), {}))
@@ -188,7 +190,7 @@ void SimPhonebookUi::importSimEntries()
 
 void SimPhonebookUi::exportAddressesToSim()
 {
-    if (selectedRows(window_.addressList()).isEmpty()) {
+    if (selectedRows(lists_.addressList()).isEmpty()) {
         app_.prompt().warning(QStringLiteral("Please select items to export"));
         return;
     }
@@ -200,11 +202,11 @@ void SimPhonebookUi::exportAddressesToSim()
 SimPhonebook::Outcome SimPhonebookUi::runRead()
 {
     model_->clear();
-    window_.refreshHeading();
+    lists_.refreshHeading();
     const SimPhonebook::Outcome o = runSimReadForm(*phonebook_, &window_);
-    window_.refreshHeading();
+    lists_.refreshHeading();
     if (o.kind == SimPhonebook::Outcome::Kind::Failed) {
-        window_.statusLabel()->setText(o.message);
+        status_.setText(o.message);
         app_.prompt().warning(o.message);
     }
     return o;
@@ -215,7 +217,7 @@ void SimPhonebookUi::readStep() { runRead(); }
 void SimPhonebookUi::clearStep()
 {
     const SimPhonebook::Outcome o = runSimClearForm(*phonebook_, &window_);
-    window_.refreshHeading();
+    lists_.refreshHeading();
     if (o.kind == SimPhonebook::Outcome::Kind::Failed)
         app_.prompt().error(o.message);
     else if (!o.done() && !o.message.isEmpty())
@@ -272,19 +274,20 @@ void SimPhonebookUi::exportToSim()
         }
     }
     showWriteOutcome(runSimWriteForm(*phonebook_, entries, &window_));
-    window_.refreshHeading();
+    lists_.refreshHeading();
 }
 
 // ------------------------------------------------------------ installing
 
-SimPhonebookUi* installSimPhonebook(MainWindow& window, AppCommands& app, ActivityScheduler& scheduler,
-                                    AtChannel& channel, std::function<void()> cancelWait)
+SimPhonebookUi* installSimPhonebook(ListPane& lists, CommandTable& commands, QLabel& status, AppCommands& app,
+                                    ActivityScheduler& scheduler, AtChannel& channel,
+                                    std::function<void()> cancelWait)
 {
-    return new SimPhonebookUi(window, app, scheduler, channel, std::move(cancelWait));
+    return new SimPhonebookUi(lists, commands, status, app, scheduler, channel, std::move(cancelWait));
 }
 
-SimPhonebookUi* installSimPhonebook(MainWindow& window, AppCommands& app, ActivityScheduler& scheduler,
-                                    ModemLink& link)
+SimPhonebookUi* installSimPhonebook(ListPane& lists, CommandTable& commands, QLabel& status, AppCommands& app,
+                                    ActivityScheduler& scheduler, ModemLink& link)
 {
-    return installSimPhonebook(window, app, scheduler, link, [&link] { link.cancel(); });
+    return installSimPhonebook(lists, commands, status, app, scheduler, link, [&link] { link.cancel(); });
 }

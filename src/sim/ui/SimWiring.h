@@ -13,15 +13,18 @@
 class ActivityScheduler;
 class AppCommands;
 class AtChannel;
-class MainWindow;
+class CommandTable;
+class ListPane;
+class QLabel;
 class ModemLink;
 class SimListModel;
 
 class SimPhonebookUi : public QObject {
     Q_OBJECT
 public:
-    SimPhonebookUi(MainWindow& window, AppCommands& app, ActivityScheduler& scheduler, AtChannel& channel,
-                   std::function<void()> cancelWait);
+    // A failed read is told in the status text as well.
+    SimPhonebookUi(ListPane& lists, CommandTable& commands, QLabel& status, AppCommands& app,
+                   ActivityScheduler& scheduler, AtChannel& channel, std::function<void()> cancelWait);
     ~SimPhonebookUi() override;
 
     SimPhonebook& phonebook() { return *phonebook_; }
@@ -57,7 +60,9 @@ private:
     SimPhonebook::Outcome runRead();
     void showWriteOutcome(const SimPhonebook::Outcome& o);
 
-    MainWindow& window_;
+    ListPane& lists_;
+    QWidget& window_;
+    QLabel& status_;
     AppCommands& app_;
     ActivityScheduler& scheduler_;
     SimListModel* model_;
@@ -66,7 +71,8 @@ private:
 
 // Installs the SIM phonebook into the main window and the cycle; the
 // returned object belongs to the window.
-SimPhonebookUi* installSimPhonebook(MainWindow& window, AppCommands& app, ActivityScheduler& scheduler,
-                                    ModemLink& link);
-SimPhonebookUi* installSimPhonebook(MainWindow& window, AppCommands& app, ActivityScheduler& scheduler,
-                                    AtChannel& channel, std::function<void()> cancelWait);
+SimPhonebookUi* installSimPhonebook(ListPane& lists, CommandTable& commands, QLabel& status, AppCommands& app,
+                                    ActivityScheduler& scheduler, ModemLink& link);
+SimPhonebookUi* installSimPhonebook(ListPane& lists, CommandTable& commands, QLabel& status, AppCommands& app,
+                                    ActivityScheduler& scheduler, AtChannel& channel,
+                                    std::function<void()> cancelWait);
