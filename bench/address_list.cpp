@@ -18,6 +18,9 @@
 #include "base/Database.h"
 #include "base/UserPrompt.h"
 #include "mainwindow/FolderTree.h"
+#include "mainwindow/CommandTable.h"
+#include "mainwindow/FolderNavigator.h"
+#include "mainwindow/ListPane.h"
 #include "mainwindow/MainWindow.h"
 
 namespace {
@@ -85,14 +88,14 @@ int main(int argc, char** argv)
 
     AppController controller(db, nullptr, prompt, windows);
     MainWindow w(controller);
-    AddressBookUi* ui = installAddressBook(w, controller);
+    AddressBookUi* ui = installAddressBook(w.navigator(), w.commands(), controller);
     w.populate();
     w.show();
     QCoreApplication::processEvents();
 
     QElapsedTimer t;
     t.start();
-    w.jumpToNode(NodeKind::AddressBook);
+    w.navigator().jumpToNode(NodeKind::AddressBook);
     const qint64 filled = t.elapsed();
     QCoreApplication::processEvents();
     const qint64 book = t.elapsed();
@@ -100,19 +103,19 @@ int main(int argc, char** argv)
                 filled, book, book < 500 ? "(under 0.5 s)" : "(OVER 0.5 s)");
 
     t.restart();
-    w.folderTree()->setCurrentItem(w.folderTree()->findNode(NodeKind::Group, "Everyone"));
+    w.navigator().folderTree()->setCurrentItem(w.navigator().folderTree()->findNode(NodeKind::Group, "Everyone"));
     QCoreApplication::processEvents();
     const qint64 group = t.elapsed();
     std::printf("Group:        %6d rows painted after %4lld ms %s\n", ui->model()->rowCount(), group,
                 group < 500 ? "(under 0.5 s)" : "(OVER 0.5 s)");
 
     t.restart();
-    emit w.addressList()->header()->sectionClicked(0);
+    emit w.lists().addressList()->header()->sectionClicked(0);
     QCoreApplication::processEvents();
     std::printf("Sort by name: %lld ms\n", t.elapsed());
 
     t.restart();
-    w.addressList()->selectAll();
+    w.lists().addressList()->selectAll();
     QCoreApplication::processEvents();
     std::printf("Select all:   %lld ms (%lld selected)\n", t.elapsed(), qint64(ui->selectedAddresses().size()));
     return book < 500 && group < 500 ? 0 : 1;

@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <sqlite3.h>
 
+#include "mainwindow/CommandTable.h"
+#include "mainwindow/FolderNavigator.h"
+#include "mainwindow/ListPane.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MessageListModel.h"
 #include "app/AppController.h"
@@ -113,22 +116,22 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
     const qint64 shown = t.elapsed();
     std::printf("Inbox:      %6d rows filled in %4lld ms, window shown after %4lld ms\n",
-                w.messageModel()->rowCount(), filled, shown);
+                w.lists().messageModel()->rowCount(), filled, shown);
 
     t.restart();
-    w.jumpToNode(NodeKind::SentItems);
+    w.navigator().jumpToNode(NodeKind::SentItems);
     const qint64 switched = t.elapsed();
     QCoreApplication::processEvents();
-    std::printf("Sent Items: %6d rows filled in %4lld ms, painted after %4lld ms\n", w.messageModel()->rowCount(),
+    std::printf("Sent Items: %6d rows filled in %4lld ms, painted after %4lld ms\n", w.lists().messageModel()->rowCount(),
                 switched, t.elapsed());
 
     t.restart();
-    w.columnClick(MessageListModel::DateColumn);
+    w.lists().columnClick(MessageListModel::DateColumn);
     QCoreApplication::processEvents();
     std::printf("Date sort of Sent Items (newest first): %lld ms\n", t.elapsed());
 
     t.restart();
-    w.jumpToNode(NodeKind::Inbox);
+    w.navigator().jumpToNode(NodeKind::Inbox);
     QCoreApplication::processEvents();
     std::printf("Back to the Inbox: %lld ms\n", t.elapsed());
     return 0;

@@ -37,6 +37,9 @@
 #include "mainwindow/FolderTree.h"
 #include "mainwindow/IconStore.h"
 #include "mainwindow/LogWindow.h"
+#include "mainwindow/CommandTable.h"
+#include "mainwindow/FolderNavigator.h"
+#include "mainwindow/ListPane.h"
 #include "mainwindow/MainWindow.h"
 #include "media/MidiOut.h"
 #include "media/ui/RingtonePlayer.h"
@@ -51,6 +54,13 @@
 #include "support/TestEnv.h"
 
 namespace {
+
+// A shortcut button of the strip, found by its object name.
+QWidget* shortcutButton(QWidget& window, IconStore::Shortcut which)
+{
+    const char* const names[] = {"popInbox", "popOutbox", "popSentItems", "popAddress"};
+    return window.findChild<QWidget*>(QLatin1String(names[int(which)]));
+}
 
 QString stripAmp(QString s) { return s.remove(QLatin1Char('&')); }
 
@@ -117,7 +127,7 @@ struct AccessibleNames : ::testing::Test {
         prompt.reset();
         app = std::make_unique<AppController>(f.db(), nullptr, prompt, testenv::windows());
         w = std::make_unique<MainWindow>(*app);
-        installAddressBook(*w, *app);
+        installAddressBook(w->navigator(), w->commands(), *app);
         w->populate();
     }
     void TearDown() override
@@ -146,7 +156,7 @@ TEST_F(AccessibleNames, EveryFocusableControlOfEveryFormHasANameOfItsOwn)
         faults << "frmMain: " + fault;
 
     // The send form as the program opens it, with every kind and recipient page.
-    SendFormOpener* opener = installCompose(*w, *app, app->outbox());
+    SendFormOpener* opener = installCompose(w->lists(), w->commands(), *app, app->outbox());
     installCannedMessages(*w, *app);
     check(opener->newMessage());
 
@@ -199,7 +209,7 @@ TEST_F(AccessibleNames, TheShortcutButtonsAreNamedButtonsAScreenReaderCanPress)
                                                                    {IconStore::Shortcut::SentItems, "Sent Items"},
                                                                    {IconStore::Shortcut::AddressBook, "Address Book"}};
     for (const auto& [which, caption] : buttons) {
-        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w->shortcutButton(which));
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(shortcutButton(*w, which));
         ASSERT_NE(iface, nullptr);
         EXPECT_EQ(iface->role(), QAccessible::Button) << caption;
         EXPECT_EQ(iface->text(QAccessible::Name), QLatin1String(caption));
@@ -207,24 +217,24 @@ TEST_F(AccessibleNames, TheShortcutButtonsAreNamedButtonsAScreenReaderCanPress)
         ASSERT_NE(action, nullptr) << caption;
         ASSERT_TRUE(action->actionNames().contains(QAccessibleActionInterface::pressAction())) << caption;
         action->doAction(QAccessibleActionInterface::pressAction());
-        EXPECT_EQ(w->folderTree()->currentItem()->text(0), QLatin1String(caption));
+        EXPECT_EQ(w->navigator().folderTree()->currentItem()->text(0), QLatin1String(caption));
     }
     // From the keyboard: Tab reaches each, Space presses it.
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     for (const auto& [which, caption] : buttons) {
-        QWidget* button = w->shortcutButton(which);
+        QWidget* button = shortcutButton(*w, which);
         EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus) << caption;
-        w->jumpToNode(which == IconStore::Shortcut::Inbox ? NodeKind::Outbox : NodeKind::Inbox);
+        w->navigator().jumpToNode(which == IconStore::Shortcut::Inbox ? NodeKind::Outbox : NodeKind::Inbox);
         button->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(button->hasFocus()) << caption;
         QTest::keyClick(button, Qt::Key_Space);
-        EXPECT_EQ(w->folderTree()->currentItem()->text(0), QLatin1String(caption));
+        EXPECT_EQ(w->navigator().folderTree()->currentItem()->text(0), QLatin1String(caption));
     }
 
     // The logo opens the home page from the keyboard too; it and the
     // signal level are named.
-    QWidget* logo = w->logoLabel();
+    QWidget* logo = w->findChild<QWidget*>("Image1");
     EXPECT_EQ(nameFault(logo), QString());
     EXPECT_TRUE(logo->focusPolicy() & Qt::TabFocus);
     logo->setFocus(Qt::TabFocusReason);
@@ -268,7 +278,7 @@ TEST_F(AccessibleNames, MenusAndTheSendFormHaveMnemonicsThatDoNotClash)
         if (top->menu())
             walk(top->menu(), stripAmp(top->text()));
 
-    SendFormOpener* opener = installCompose(*w, *app, app->outbox());
+    SendFormOpener* opener = installCompose(w->lists(), w->commands(), *app, app->outbox());
     std::unique_ptr<QWidget> form(opener->newMessage());
     ASSERT_NE(form, nullptr);
     QMap<QChar, QString> taken;

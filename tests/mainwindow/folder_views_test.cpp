@@ -11,7 +11,11 @@
 #include "mainwindow/FolderTree.h"
 #include "mainwindow/FolderViews.h"
 #include "mainwindow/MessageListModel.h"
+#include "mainwindow/CommandTable.h"
+#include "mainwindow/FolderNavigator.h"
+#include "mainwindow/ListPane.h"
 #include "mainwindow/MainWindow.h"
+#include "reading/ui/ReadingWiring.h"
 #include "mainwindow/ToolbarKeys.h"
 #include "base/EngineState.h"
 #include "app/AppController.h"
@@ -142,10 +146,11 @@ protected:
         seed::sent(db, 31, "+449", "2024-01-04 11:00:00", "2024-01-04 11:00:05", "E");
         app = std::make_unique<AppController>(db, nullptr, testenv::prompt(), testenv::windows());
         w = std::make_unique<MainWindow>(*app);
+        installReading(w->navigator(), w->commands(), *app);
         w->populate();
     }
 
-    void click(QTreeWidgetItem* node) { w->folderTree()->setCurrentItem(node); }
+    void click(QTreeWidgetItem* node) { w->navigator().folderTree()->setCurrentItem(node); }
 
     QStringList visibleToolbars() const
     {
@@ -158,7 +163,7 @@ protected:
 
     QString columnTitle(int c) const
     {
-        return w->messageModel()->headerData(c, Qt::Horizontal).toString();
+        return w->lists().messageModel()->headerData(c, Qt::Horizontal).toString();
     }
 
     testenv::FreshDb f;
@@ -170,11 +175,11 @@ protected:
 
 TEST_F(WindowFixture, StartsOnTheInboxAndMarksTheFirstRowRead)
 {
-    FolderTree* tree = w->folderTree();
+    FolderTree* tree = w->navigator().folderTree();
     EXPECT_EQ(tree->currentItem(), tree->fixedNode(NodeKind::Inbox));
-    EXPECT_EQ(w->listStack()->currentIndex(), int(ListPage::Message));
+    EXPECT_EQ(w->findChild<QStackedWidget*>("stkLists")->currentIndex(), int(ListPage::Message));
     EXPECT_EQ(visibleToolbars(), QStringList{"tolInbox"});
-    EXPECT_EQ(w->heading(), "  Inbox (2)");
+    EXPECT_EQ(w->lists().heading(), "  Inbox (2)");
     EXPECT_EQ(columnTitle(0), "Received");
     EXPECT_EQ(columnTitle(1), "From");
     EXPECT_EQ(columnTitle(2), "Number");
@@ -182,19 +187,19 @@ TEST_F(WindowFixture, StartsOnTheInboxAndMarksTheFirstRowRead)
     EXPECT_EQ(app->state().sCurrentFolder, "Inbox");
 
     // The first row is shown, and showing it in the Inbox marks it read.
-    EXPECT_EQ(w->messageText()->toPlainText(), "Hello");
-    EXPECT_EQ(w->messageTypeLabel()->text(), "Text Message");
+    EXPECT_EQ(w->findChild<QPlainTextEdit*>("txtMessage")->toPlainText(), "Hello");
+    EXPECT_EQ(w->findChild<QLabel*>("lblType")->text(), "Text Message");
     EXPECT_EQ(f.db().query("select msgstatus from tbinqueue where msgcode=1").value(0, 0).toString(), "O");
-    EXPECT_EQ(w->messageModel()->rowAt(0).iconKey, "mailold");
-    EXPECT_FALSE(w->messageModel()->rowAt(0).bold);
-    EXPECT_TRUE(w->messageModel()->rowAt(1).bold);
+    EXPECT_EQ(w->lists().messageModel()->rowAt(0).iconKey, "mailold");
+    EXPECT_FALSE(w->lists().messageModel()->rowAt(0).bold);
+    EXPECT_TRUE(w->lists().messageModel()->rowAt(1).bold);
     EXPECT_EQ(app->state().iNewSMS, 1);
     EXPECT_TRUE(tree->fixedNode(NodeKind::Inbox)->font(0).bold());
 }
 
 TEST_F(WindowFixture, EachNodeShowsItsListToolbarHeadingAndColumns)
 {
-    FolderTree* tree = w->folderTree();
+    FolderTree* tree = w->navigator().folderTree();
     struct Case {
         QTreeWidgetItem* node;
         ListPage page;
@@ -217,31 +222,31 @@ TEST_F(WindowFixture, EachNodeShowsItsListToolbarHeadingAndColumns)
         ASSERT_TRUE(c.node);
         click(c.node);
         SCOPED_TRACE(c.heading.toStdString());
-        EXPECT_EQ(w->listStack()->currentIndex(), int(c.page));
+        EXPECT_EQ(w->findChild<QStackedWidget*>("stkLists")->currentIndex(), int(c.page));
         EXPECT_EQ(visibleToolbars(), QStringList{c.toolbar});
-        EXPECT_EQ(w->heading(), c.heading);
+        EXPECT_EQ(w->lists().heading(), c.heading);
         if (c.page == ListPage::Message) {
             EXPECT_EQ(columnTitle(0), c.date);
             EXPECT_EQ(columnTitle(1), c.name);
-            EXPECT_EQ(w->messageModel()->rowCount(), c.heading.section('(', 1).chopped(1).toInt());
+            EXPECT_EQ(w->lists().messageModel()->rowCount(), c.heading.section('(', 1).chopped(1).toInt());
         }
     }
     // The group view names its group; the folder views their folder key.
     click(tree->findNode(NodeKind::Group, "Inbox"));
-    EXPECT_EQ(w->selectedNode(), "Inbox");
-    EXPECT_EQ(w->nodeKey(), "Inbox");
+    EXPECT_EQ(w->navigator().selectedNode(), "Inbox");
+    EXPECT_EQ(w->navigator().nodeKey(), "Inbox");
     click(tree->findNode(NodeKind::SentFolder, "SentItemsOld"));
     EXPECT_EQ(app->state().sCurrentFolder, "SentItemsOld");
-    EXPECT_EQ(w->nodeKey(), "SentItemsOld");
+    EXPECT_EQ(w->navigator().nodeKey(), "SentItemsOld");
     // An empty folder leaves the preview pane empty and hidden.
-    EXPECT_TRUE(w->messageText()->isHidden());
+    EXPECT_TRUE(w->findChild<QPlainTextEdit*>("txtMessage")->isHidden());
 }
 
 TEST_F(WindowFixture, RowsOfTheSentViewAndTheRootChangesNothing)
 {
-    FolderTree* tree = w->folderTree();
+    FolderTree* tree = w->navigator().folderTree();
     click(tree->fixedNode(NodeKind::SentItems));
-    MessageListModel* m = w->messageModel();
+    MessageListModel* m = w->lists().messageModel();
     ASSERT_EQ(m->rowCount(), 2);
     EXPECT_EQ(m->data(m->index(0, 0)).toString(), "04/01/2024 10:00:05");
     EXPECT_EQ(m->data(m->index(0, 1)).toString(), "Ann Lee");
@@ -250,10 +255,10 @@ TEST_F(WindowFixture, RowsOfTheSentViewAndTheRootChangesNothing)
     EXPECT_EQ(m->data(m->index(1, 3)).toString(), "1");
     EXPECT_EQ(m->rowAt(1).iconKey, "mailfailed");
     // Shown in Sent Items: nothing is marked, whatever the status.
-    EXPECT_EQ(w->messageText()->toPlainText(), "Hello");
+    EXPECT_EQ(w->findChild<QPlainTextEdit*>("txtMessage")->toPlainText(), "Hello");
 
     click(tree->fixedNode(NodeKind::Root));
-    EXPECT_EQ(w->heading(), "  Sent Items (2)");
+    EXPECT_EQ(w->lists().heading(), "  Sent Items (2)");
     EXPECT_EQ(visibleToolbars(), QStringList{"tolSentitems"});
     EXPECT_EQ(m->rowCount(), 2);
 }
@@ -262,10 +267,10 @@ TEST_F(WindowFixture, SimViewAsksForTheSimAndWarnsWithoutAModem)
 {
     EngineState& st = app->state();
     st.bModemConnected = false;
-    w->jumpToNode(NodeKind::SimCard);
-    EXPECT_EQ(w->listStack()->currentIndex(), int(ListPage::Sim));
+    w->navigator().jumpToNode(NodeKind::SimCard);
+    EXPECT_EQ(w->findChild<QStackedWidget*>("stkLists")->currentIndex(), int(ListPage::Sim));
     EXPECT_EQ(visibleToolbars(), QStringList{"tolSIM"});
-    EXPECT_EQ(w->heading(), "  SIM Card (0)");
+    EXPECT_EQ(w->lists().heading(), "  SIM Card (0)");
     EXPECT_TRUE(st.bSIMReadRequest);
     ASSERT_EQ(testenv::prompt().count(), 1);
     const auto& box = testenv::prompt().shown()[0];
@@ -273,18 +278,18 @@ TEST_F(WindowFixture, SimViewAsksForTheSimAndWarnsWithoutAModem)
     EXPECT_EQ(box.title, "Warning");
     EXPECT_EQ(box.text, "Unable to detect connection to modem.\nPlease select Reset Modem from the\n"
                         "System menu and try again.");
-    EXPECT_EQ(w->messageModel()->rowCount(), 0);
+    EXPECT_EQ(w->lists().messageModel()->rowCount(), 0);
 
     // A group view keeps the request; the other views cancel it.
-    w->folderTree()->setCurrentItem(w->folderTree()->findNode(NodeKind::Group, "Inbox"));
+    w->navigator().folderTree()->setCurrentItem(w->navigator().folderTree()->findNode(NodeKind::Group, "Inbox"));
     EXPECT_TRUE(st.bSIMReadRequest);
-    w->jumpToNode(NodeKind::Outbox);
+    w->navigator().jumpToNode(NodeKind::Outbox);
     EXPECT_FALSE(st.bSIMReadRequest);
 
     // With a modem there is no warning; with entries there is no request.
     testenv::prompt().reset();
     st.bModemConnected = true;
-    w->jumpToNode(NodeKind::SimCard);
+    w->navigator().jumpToNode(NodeKind::SimCard);
     EXPECT_TRUE(st.bSIMReadRequest);
     EXPECT_EQ(testenv::prompt().count(), 0);
 }
@@ -292,11 +297,11 @@ TEST_F(WindowFixture, SimViewAsksForTheSimAndWarnsWithoutAModem)
 TEST_F(WindowFixture, FillerErrorUsesItsOwnTitle)
 {
     seed::exec(f.db(), "drop table tboutqueue");
-    w->jumpToNode(NodeKind::Outbox);
+    w->navigator().jumpToNode(NodeKind::Outbox);
     ASSERT_EQ(testenv::prompt().count(), 1);
     EXPECT_EQ(testenv::prompt().shown()[0].title, "Unable to open Outbox");
     EXPECT_EQ(testenv::prompt().shown()[0].icon, UserPrompt::Icon::Critical);
-    EXPECT_EQ(w->heading(), "  Outbox (0)");
+    EXPECT_EQ(w->lists().heading(), "  Outbox (0)");
 }
 
 TEST_F(WindowFixture, UnreadCountComesFromTheDatabase)
@@ -306,13 +311,13 @@ TEST_F(WindowFixture, UnreadCountComesFromTheDatabase)
     seed::inbox(f.db(), 40, "+441", "2024-01-06 10:00:00", "N", "InboxBills");
     seed::inbox(f.db(), 41, "+441", "2024-01-06 10:00:00", "N", "Inbox", 2);
     app->state().iNewSMS = 99;
-    w->jumpToNode(NodeKind::Outbox);
-    w->refreshUnreadCount();
+    w->navigator().jumpToNode(NodeKind::Outbox);
+    w->navigator().refreshUnreadCount();
     EXPECT_EQ(app->state().iNewSMS, 1);
     seed::exec(f.db(), "update tbinqueue set msgstatus='O' where msgcode=2");
-    w->markedRead(2);
+    w->lists().markedRead(2);
     EXPECT_EQ(app->state().iNewSMS, 0);
-    EXPECT_FALSE(w->folderTree()->fixedNode(NodeKind::Inbox)->font(0).bold());
+    EXPECT_FALSE(w->navigator().folderTree()->fixedNode(NodeKind::Inbox)->font(0).bold());
 }
 
 TEST(Fillers, TimesAroundDaylightSavingChangesMatchTheLocalTime)

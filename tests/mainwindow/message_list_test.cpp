@@ -15,6 +15,9 @@
 #include "controls/PopButton.h"
 #include "mainwindow/FolderTree.h"
 #include "mainwindow/IconStore.h"
+#include "mainwindow/CommandTable.h"
+#include "mainwindow/FolderNavigator.h"
+#include "mainwindow/ListPane.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MessageListModel.h"
 #include "mainwindow/ToolbarKeys.h"
@@ -25,6 +28,13 @@
 #include "Seed.h"
 
 namespace {
+
+// A shortcut button of the strip, found by its object name.
+QWidget* shortcutButton(QWidget& window, IconStore::Shortcut which)
+{
+    const char* const names[] = {"popInbox", "popOutbox", "popSentItems", "popAddress"};
+    return window.findChild<QWidget*>(QLatin1String(names[int(which)]));
+}
 
 MessageRow row(qint64 code, const char* when, const char* number = "+441", const char* name = " ")
 {
@@ -117,7 +127,7 @@ protected:
 
     void clickHeader(int section)
     {
-        QHeaderView* h = w->messageList()->header();
+        QHeaderView* h = w->lists().messageList()->header();
         const int x = h->sectionViewportPosition(section) + h->sectionSize(section) / 2;
         QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(x, h->height() / 2));
     }
@@ -131,76 +141,78 @@ protected:
 
 TEST_F(ListWindow, HeaderClicksSortByDateBothWaysButNotInTheOutbox)
 {
-    MessageListModel* m = w->messageModel();
+    MessageListModel* m = w->lists().messageModel();
     EXPECT_EQ(m->codes(), (QList<qint64>{2, 3, 1}));
-    EXPECT_FALSE(w->sortDescending());
+    EXPECT_FALSE(w->lists().sortDescending());
     clickHeader(MessageListModel::DateColumn);
-    EXPECT_TRUE(w->sortDescending());
+    EXPECT_TRUE(w->lists().sortDescending());
     EXPECT_EQ(m->codes(), (QList<qint64>{1, 3, 2}));
     clickHeader(MessageListModel::DateColumn);
-    EXPECT_FALSE(w->sortDescending());
+    EXPECT_FALSE(w->lists().sortDescending());
     EXPECT_EQ(m->codes(), (QList<qint64>{2, 3, 1}));
     clickHeader(MessageListModel::NumberColumn);
     EXPECT_EQ(m->codes(), (QList<qint64>{3, 2, 1}));
 
-    w->jumpToNode(NodeKind::Outbox);
+    w->navigator().jumpToNode(NodeKind::Outbox);
     EXPECT_EQ(m->codes(), (QList<qint64>{21, 20}));
-    const bool before = w->sortDescending();
+    const bool before = w->lists().sortDescending();
     clickHeader(MessageListModel::DateColumn);
-    EXPECT_EQ(w->sortDescending(), before);
+    EXPECT_EQ(w->lists().sortDescending(), before);
     EXPECT_EQ(m->codes(), (QList<qint64>{21, 20}));
 }
 
 TEST_F(ListWindow, EngineChangesReachOnlyTheListOnScreen)
 {
-    MessageListModel* m = w->messageModel();
+    MessageListModel* m = w->lists().messageModel();
     const QDateTime t = QDateTime::fromString("2024-03-02 08:00:00", "yyyy-MM-dd HH:mm:ss");
 
     // Inbox on screen: a stored message appears bold; Outbox rows do not.
     seed::inbox(f.db(), 4, "+441", "2024-03-02 08:00:00", "N");
-    w->messageStored(4, t, "Ann Lee", "+441", 1);
-    w->outboxRowAdded(22, t, " ", "+449", 1);
+    w->lists().messageStored(4, t, "Ann Lee", "+441", 1);
+    w->lists().outboxRowAdded(22, t, " ", "+449", 1);
     EXPECT_EQ(m->codes(), (QList<qint64>{2, 3, 1, 4}));
     EXPECT_TRUE(m->rowAt(3).bold);
-    EXPECT_EQ(w->heading(), "  Inbox (4)");
+    EXPECT_EQ(w->lists().heading(), "  Inbox (4)");
     EXPECT_EQ(app->state().iNewSMS, 1);
-    EXPECT_TRUE(w->folderTree()->fixedNode(NodeKind::Inbox)->font(0).bold());
+    EXPECT_TRUE(w->navigator().folderTree()->fixedNode(NodeKind::Inbox)->font(0).bold());
 
     // Outbox on screen: added, sending, then logged away.
-    w->jumpToNode(NodeKind::Outbox);
-    w->messageStored(5, t, " ", "+449", 1);
-    w->outboxRowAdded(22, t, " ", "+449", 1);
+    w->navigator().jumpToNode(NodeKind::Outbox);
+    w->lists().messageStored(5, t, " ", "+449", 1);
+    w->lists().outboxRowAdded(22, t, " ", "+449", 1);
     EXPECT_EQ(m->codes(), (QList<qint64>{21, 20, 22}));
     EXPECT_EQ(m->rowAt(2).iconKey, "mailwait");
-    EXPECT_EQ(w->heading(), "  Outbox (3)");
-    w->outboxRowSending(22);
+    EXPECT_EQ(w->lists().heading(), "  Outbox (3)");
+    w->lists().outboxRowSending(22);
     EXPECT_EQ(m->rowAt(2).iconKey, "mailsend");
-    w->outboxRowLogged(21, 31, "C");
+    w->lists().outboxRowLogged(21, 31, "C");
     EXPECT_EQ(m->codes(), (QList<qint64>{20, 22}));
-    EXPECT_EQ(w->heading(), "  Outbox (2)");
+    EXPECT_EQ(w->lists().heading(), "  Outbox (2)");
 
     // Sent Items on screen: the logged row is read back and appended.
-    w->jumpToNode(NodeKind::SentItems);
+    w->navigator().jumpToNode(NodeKind::SentItems);
     seed::sent(f.db(), 32, "+441", "2024-03-01 10:00:00", "2024-03-05 10:00:00", "E");
-    w->outboxRowLogged(20, 32, "E");
+    w->lists().outboxRowLogged(20, 32, "E");
     EXPECT_EQ(m->codes(), (QList<qint64>{30, 32}));
     EXPECT_EQ(m->rowAt(1).iconKey, "mailfailed");
     EXPECT_EQ(m->rowAt(1).name, "Ann Lee");
     // A read mark for an Inbox code leaves a Sent row of the same code alone.
-    w->markedRead(30);
+    w->lists().markedRead(30);
     EXPECT_EQ(m->rowAt(0).iconKey, "mailold");
 }
 
 TEST_F(ListWindow, ToolbarKeysAreExactAndUnknownKeysDoNothing)
 {
     int inboxMinimise = 0, addressMinimise = 0;
-    EXPECT_TRUE(w->setToolbarAction(ToolbarId::Inbox, "minimize", [&] { ++inboxMinimise; }));
-    EXPECT_TRUE(w->setToolbarAction(ToolbarId::Address, "Minimise", [&] { ++addressMinimise; }));
-    EXPECT_FALSE(w->setToolbarAction(ToolbarId::Inbox, "Minimise", [] {}));
-    EXPECT_FALSE(w->setToolbarAction(ToolbarId::Address, "minimize", [] {}));
+    w->commands().set(Command::InboxMinimise, [&] { ++inboxMinimise; });
+    w->commands().set(Command::AddressMinimise, [&] { ++addressMinimise; });
+    // Each command is bound to its own toolbar's key, in that key's spelling.
+    for (ToolbarId id : allToolbars())
+        for (const ToolbarButton& b : toolbarButtons(id))
+            EXPECT_EQ(w->commands().action(b.command), w->toolbar(id)->findChild<QAction*>(b.key))
+                << b.key.toStdString();
 
-    EXPECT_FALSE(w->dispatchToolbar(ToolbarId::Inbox, "MINIMIZE"));
-    EXPECT_TRUE(w->dispatchToolbar(ToolbarId::Inbox, "delete"));  // known, not yet wired
+    w->commands().run(Command::InboxDelete);  // known, not yet wired
     EXPECT_EQ(inboxMinimise, 0);
 
     // A button press runs its key's action.
@@ -236,17 +248,17 @@ TEST_F(ListWindow, EveryToolbarKeyIsReachedFromTheKeyboard)
         {NodeKind::Inbox, "Inbox"},       {NodeKind::Outbox, "Outbox"},           {NodeKind::SentItems, "SentItems"},
         {NodeKind::AddressBook, "AddressBook"}, {NodeKind::Group, "Friends"}, {NodeKind::SimCard, "SIMCard"}};
     for (auto [kind, key] : views) {
-        w->populateFolderTree(kind, QLatin1String(key));
-        ASSERT_TRUE(w->hasView());
-        const ToolbarId shown = viewLayout(w->currentView()).toolbar;
+        w->navigator().populateFolderTree(kind, QLatin1String(key));
+        ASSERT_TRUE(w->lists().hasView());
+        const ToolbarId shown = viewLayout(w->lists().currentView()).toolbar;
         std::map<std::pair<ToolbarId, QString>, int> runs;
         for (ToolbarId id : allToolbars())
             for (const ToolbarButton& b : toolbarButtons(id))
-                w->setToolbarAction(id, b.key, [&runs, id, k = b.key] { ++runs[{id, k}]; });
+                w->commands().set(b.command, [&runs, id, k = b.key] { ++runs[{id, k}]; });
 
         // Tab from the tree goes round every key of the toolbar shown.
         QList<QWidget*> reached;
-        w->folderTree()->setFocus();
+        w->navigator().folderTree()->setFocus();
         for (int i = 0; i < 40; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             reached << QApplication::focusWidget();
@@ -269,8 +281,8 @@ TEST_F(ListWindow, EveryToolbarKeyIsReachedFromTheKeyboard)
             if (b.listKey)
                 continue; // the list's own key (Delete), run by the list
             // From the tree, the shortcut runs this key and no other one.
-            w->folderTree()->setFocus();
-            QTest::keySequence(w->folderTree(), b.shortcut);
+            w->navigator().folderTree()->setFocus();
+            QTest::keySequence(w->navigator().folderTree(), b.shortcut);
             EXPECT_EQ(std::exchange(runs[{shown, b.key}], 0), 1) << name;
             for (const auto& [which, count] : runs)
                 EXPECT_EQ(count, 0) << name << " also ran " << which.second.toStdString();
@@ -301,17 +313,17 @@ TEST_F(ListWindow, ShortcutsJumpToFixedNodesAndTheLogoOpensTheHomePage)
     QApplication::setActiveWindow(w.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     for (auto [button, kind] : jumps) {
-        auto* b = qobject_cast<PopButton*>(w->shortcutButton(button));
+        auto* b = qobject_cast<PopButton*>(shortcutButton(*w, button));
         ASSERT_TRUE(b);
         b->setCursorPosition([b] { return b->mapToGlobal(b->rect().center()); });
-        w->messageList()->setFocus();
+        w->lists().messageList()->setFocus();
         QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
-        EXPECT_EQ(w->folderTree()->currentItem(), w->folderTree()->fixedNode(kind));
-        EXPECT_TRUE(w->folderTree()->hasFocus());
+        EXPECT_EQ(w->navigator().folderTree()->currentItem(), w->navigator().folderTree()->fixedNode(kind));
+        EXPECT_TRUE(w->navigator().folderTree()->hasFocus());
     }
-    EXPECT_EQ(w->heading(), "  Inbox (3)");
+    EXPECT_EQ(w->lists().heading(), "  Inbox (3)");
 
-    QWidget* logo = w->logoLabel();
+    QWidget* logo = w->findChild<QWidget*>("Image1");
     QTest::mouseClick(logo, Qt::LeftButton, {}, logo->rect().center());
     const QList<QUrl>& opened = testenv::windows().opened();
     ASSERT_EQ(opened.size(), 1);
@@ -324,17 +336,17 @@ TEST_F(ListWindow, SizeRulesAndMinimum)
     QTest::qWait(0);
     EXPECT_EQ(w->size(), QSize(640, 480));
 
-    EXPECT_EQ(MainWindow::addressFirstColumnWidth(500), 500 - 106);
-    EXPECT_EQ(MainWindow::addressFirstColumnWidth(500, 150), 500 - 150);
-    EXPECT_EQ(MainWindow::addressFirstColumnWidth(500, 50), 500 - 106);
-    EXPECT_EQ(MainWindow::addressFirstColumnWidth(120), 67);
-    EXPECT_EQ(MainWindow::messageNameColumnWidth(600, 100), 600 - 253);
-    EXPECT_EQ(MainWindow::messageNameColumnWidth(600, 300), 300);
-    EXPECT_EQ(MainWindow::messageNameColumnWidth(200, 100), 67);
+    EXPECT_EQ(ListPane::addressFirstColumnWidth(500), 500 - 106);
+    EXPECT_EQ(ListPane::addressFirstColumnWidth(500, 150), 500 - 150);
+    EXPECT_EQ(ListPane::addressFirstColumnWidth(500, 50), 500 - 106);
+    EXPECT_EQ(ListPane::addressFirstColumnWidth(120), 67);
+    EXPECT_EQ(ListPane::messageNameColumnWidth(600, 100), 600 - 253);
+    EXPECT_EQ(ListPane::messageNameColumnWidth(600, 300), 300);
+    EXPECT_EQ(ListPane::messageNameColumnWidth(200, 100), 67);
 
     w->resize(1000, 700);
     QTest::qWait(0);
-    QTreeView* list = w->messageList();
+    QTreeView* list = w->lists().messageList();
     QHeaderView* h = list->header();
     int others = 0;
     for (int c : {0, 2, 3})
@@ -345,12 +357,12 @@ TEST_F(ListWindow, SizeRulesAndMinimum)
     EXPECT_GT(total, list->width() - 40);
     // The number column of the address list holds a whole number in the
     // list's font, whatever the font.
-    for (QTreeView* numbers : {w->addressList(), w->simList()}) {
+    for (QTreeView* numbers : {w->lists().addressList(), w->lists().simList()}) {
         EXPECT_GE(numbers->header()->sectionSize(1),
                   QFontMetrics(numbers->font()).horizontalAdvance("+861380013800012") + 12);
-        EXPECT_LE(numbers->header()->sectionSize(0) + numbers->header()->sectionSize(1), w->listStack()->width());
+        EXPECT_LE(numbers->header()->sectionSize(0) + numbers->header()->sectionSize(1), w->findChild<QStackedWidget*>("stkLists")->width());
     }
-    EXPECT_EQ(w->simList()->header()->sectionSize(0), w->addressList()->header()->sectionSize(0));
+    EXPECT_EQ(w->lists().simList()->header()->sectionSize(0), w->lists().addressList()->header()->sectionSize(0));
 }
 
 TEST(IconStore, EveryKeyHasAPictureAndTreeIconsOpenWhenSelected)

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "mainwindow/FolderTree.h"
+#include "mainwindow/CommandTable.h"
+#include "mainwindow/FolderNavigator.h"
+#include "mainwindow/ListPane.h"
 #include "mainwindow/MainWindow.h"
+#include "folders/ui/FolderWiring.h"
 #include "folders/RenameService.h"
 #include "base/EngineState.h"
 #include "app/AppController.h"
@@ -167,32 +171,33 @@ TEST(RenameInTree, TypedNameIsWrittenThroughTheEditor)
     seed::inbox(db, 1, "+441", "2024-01-01 10:00:00", "O", "InboxBills");
     AppController app(db, nullptr, testenv::prompt(), testenv::windows());
     MainWindow w(app);
+    installFolderActions(w.navigator(), w.commands(), app, app.outbox());
     w.populate();
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
 
     auto rename = [&](QTreeWidgetItem* item, const QString& typed) {
-        ASSERT_TRUE(w.startRename(item));
+        ASSERT_TRUE(w.navigator().startRename(item));
         QLineEdit* editor = nullptr;
-        ASSERT_TRUE(testenv::waitUntil([&] { return (editor = w.folderTree()->findChild<QLineEdit*>()) != nullptr
+        ASSERT_TRUE(testenv::waitUntil([&] { return (editor = w.navigator().folderTree()->findChild<QLineEdit*>()) != nullptr
                                                        && editor->isVisible(); }));
         editor->selectAll();
         QTest::keyClicks(editor, typed);
         QTest::keyClick(editor, Qt::Key_Return);
-        testenv::waitUntil([&] { return !w.folderTree()->findChild<QLineEdit*>(); }, 20000);
+        testenv::waitUntil([&] { return !w.navigator().folderTree()->findChild<QLineEdit*>(); }, 20000);
     };
 
     // The folder being shown: its key, the current folder and the heading follow.
-    FolderTree* tree = w.folderTree();
+    FolderTree* tree = w.navigator().folderTree();
     QTreeWidgetItem* bills = tree->findNode(NodeKind::InboxFolder, "InboxBills");
     tree->setCurrentItem(bills);
-    EXPECT_EQ(w.heading(), "  Bills (1)");
+    EXPECT_EQ(w.lists().heading(), "  Bills (1)");
     rename(bills, "Paid");
     EXPECT_EQ(bills->text(0), "Paid");
     EXPECT_EQ(FolderTree::keyOf(bills), "InboxPaid");
     EXPECT_EQ(app.state().sCurrentFolder, "InboxPaid");
-    EXPECT_EQ(w.nodeKey(), "InboxPaid");
-    EXPECT_TRUE(testenv::waitUntil([&] { return w.heading() == "  Paid (1)"; }));
+    EXPECT_EQ(w.navigator().nodeKey(), "InboxPaid");
+    EXPECT_TRUE(testenv::waitUntil([&] { return w.lists().heading() == "  Paid (1)"; }));
     EXPECT_EQ(count(db, "select count(*) from tbinqueue where msgfolder='InboxPaid'"), 1);
 
     // A duplicate leaves the label as it was.
@@ -205,8 +210,8 @@ TEST(RenameInTree, TypedNameIsWrittenThroughTheEditor)
     rename(family, "Friends");
     EXPECT_EQ(family->text(0), "Friends");
     EXPECT_EQ(FolderTree::keyOf(family), "Friends");
-    EXPECT_EQ(w.selectedNode(), "Friends");
+    EXPECT_EQ(w.navigator().selectedNode(), "Friends");
 
     // Fixed nodes cannot be edited.
-    EXPECT_FALSE(w.startRename(tree->fixedNode(NodeKind::Inbox)));
+    EXPECT_FALSE(w.navigator().startRename(tree->fixedNode(NodeKind::Inbox)));
 }

@@ -24,6 +24,9 @@
 #include "mainwindow/FolderTree.h"
 #include "mainwindow/HelpFiles.h"
 #include "mainwindow/IconStore.h"
+#include "mainwindow/CommandTable.h"
+#include "mainwindow/FolderNavigator.h"
+#include "mainwindow/ListPane.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/StatusLight.h"
 #include "mainwindow/TrayController.h"
@@ -206,10 +209,10 @@ TEST_F(Shell, MinimiseHidesEveryWindowAndRestoreBringsThemBack)
     // does nothing.
     icon->doubleClick();
     EXPECT_TRUE(w->isVisible());
-    EXPECT_TRUE(w->dispatchToolbar(ToolbarId::Inbox, "minimize"));
+    w->commands().run(Command::InboxMinimise);
     EXPECT_TRUE(shell.tray->isHidden());
     shell.tray->restore();
-    EXPECT_TRUE(w->dispatchToolbar(ToolbarId::Address, "Minimise"));
+    w->commands().run(Command::AddressMinimise);
     EXPECT_TRUE(shell.tray->isHidden());
 }
 
@@ -282,7 +285,7 @@ TEST_F(Shell, AlertBeepsEveryTenthTickWhileAudibleAndBoldensTheInbox)
 {
     AppController& a = *app;
     StatusLight& light = *shell.light;
-    QTreeWidgetItem* inbox = w->folderTree()->fixedNode(NodeKind::Inbox);
+    QTreeWidgetItem* inbox = w->navigator().folderTree()->fixedNode(NodeKind::Inbox);
     ASSERT_NE(inbox, nullptr);
     EXPECT_FALSE(inbox->font(0).bold());
     EXPECT_EQ(light.alertTimer().interval(), 500);

@@ -20,11 +20,15 @@
 #include "app/AppController.h"
 #include "mainwindow/DragPayload.h"
 #include "mainwindow/FolderTree.h"
+#include "mainwindow/CommandTable.h"
+#include "mainwindow/FolderNavigator.h"
+#include "mainwindow/ListPane.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MessageListModel.h"
 #include "mainwindow/MessageListView.h"
 #include "mainwindow/Seed.h"
 #include "base/EngineState.h"
+#include "reading/ui/PreviewPane.h"
 #include "reading/ui/ReadingWiring.h"
 #include "support/ScriptedWindowServices.h"
 #include "support/TestEnv.h"
@@ -61,7 +65,7 @@ protected:
         ASSERT_NE(w, nullptr);
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-        list = qobject_cast<MessageListView*>(w->messageList());
+        list = qobject_cast<MessageListView*>(w->lists().messageList());
         ASSERT_NE(list, nullptr);
     }
 
@@ -74,9 +78,9 @@ protected:
 
     void show(qint64 code)
     {
-        list->setCurrentIndex(w->messageModel()->index(w->messageModel()->rowOfCode(code), 0));
+        list->setCurrentIndex(w->lists().messageModel()->index(w->lists().messageModel()->rowOfCode(code), 0));
     }
-    QPoint rowCentre(int row) const { return list->visualRect(w->messageModel()->index(row, 1)).center(); }
+    QPoint rowCentre(int row) const { return list->visualRect(w->lists().messageModel()->index(row, 1)).center(); }
     // A double click as the mouse makes it: a click, then the second press
     // that arrives as the double click.
     void doubleClickAt(const QPoint& at)
@@ -98,23 +102,23 @@ protected:
 TEST_F(Reading, DeleteKeyActsOnTheFolderShownAndCtrlASelectsAll)
 {
     QStringList calls;
-    w->setToolbarAction(ToolbarId::Inbox, "delete", [&] { calls << "inbox"; });
-    w->setToolbarAction(ToolbarId::SentItems, "delete", [&] { calls << "sent"; });
-    w->setToolbarAction(ToolbarId::Outbox, "delete", [&] { calls << "outbox"; });
+    w->commands().set(Command::InboxDelete, [&] { calls << "inbox"; });
+    w->commands().set(Command::SentDelete, [&] { calls << "sent"; });
+    w->commands().set(Command::OutboxDelete, [&] { calls << "outbox"; });
 
     list->setFocus();
     QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(list->selectionModel()->selectedRows().size(), 3);
     QTest::keyClick(list, Qt::Key_Delete);
-    w->jumpToNode(NodeKind::SentItems);
+    w->navigator().jumpToNode(NodeKind::SentItems);
     QTest::keyClick(list, Qt::Key_Delete);
-    w->jumpToNode(NodeKind::Outbox);
+    w->navigator().jumpToNode(NodeKind::Outbox);
     QTest::keyClick(list, Qt::Key_Delete);
     // The Inbox's delete in every folder: it asks under "Delete" and takes
     // the rows from the folder shown.
     EXPECT_EQ(calls, QStringList({"inbox", "inbox", "inbox"}));
     // Other keys keep their list meaning: Down moves the current row.
-    w->jumpToNode(NodeKind::Inbox);
+    w->navigator().jumpToNode(NodeKind::Inbox);
     const int before = list->currentIndex().row();
     QTest::keyClick(list, Qt::Key_Down);
     EXPECT_EQ(list->currentIndex().row(), before + 1);
@@ -129,16 +133,16 @@ TEST_F(Reading, DeleteKeyActsOnTheFolderShownAndCtrlASelectsAll)
 
 TEST_F(Reading, TypeColumnOnlyTogglesTheDirectionNameColumnSortsByText)
 {
-    MessageListModel* m = w->messageModel();
+    MessageListModel* m = w->lists().messageModel();
     const QList<qint64> order = m->codes();
-    const bool flag = w->sortDescending();
-    w->columnClick(MessageListModel::TypeColumn);
-    EXPECT_NE(w->sortDescending(), flag);
+    const bool flag = w->lists().sortDescending();
+    w->lists().columnClick(MessageListModel::TypeColumn);
+    EXPECT_NE(w->lists().sortDescending(), flag);
     EXPECT_EQ(m->codes(), order);
-    w->columnClick(MessageListModel::NumberColumn); // now ascending or descending by number text
+    w->lists().columnClick(MessageListModel::NumberColumn); // now ascending or descending by number text
     const QList<qint64> byNumber = m->codes();
     EXPECT_TRUE(byNumber == (QList<qint64>{1, 2, 3}) || byNumber == (QList<qint64>{3, 2, 1}));
-    w->columnClick(MessageListModel::NumberColumn);
+    w->lists().columnClick(MessageListModel::NumberColumn);
     QList<qint64> reversed = byNumber;
     std::reverse(reversed.begin(), reversed.end());
     EXPECT_EQ(m->codes(), reversed);
@@ -148,12 +152,12 @@ TEST_F(Reading, RowsShowInThePaneAndForwardIsForTextOnly)
 {
     QAction* forward = w->toolbar(ToolbarId::Inbox)->findChild<QAction*>("forward");
     ASSERT_NE(forward, nullptr);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(w->messageModel()->rowOfCode(2)));
-    EXPECT_EQ(w->shownPane().code, 2);
-    EXPECT_EQ(w->messageTypeLabel()->text(), "Ring Tone (Bells)");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(w->lists().messageModel()->rowOfCode(2)));
+    EXPECT_EQ(readingOf(*w)->preview().content().code, 2);
+    EXPECT_EQ(w->findChild<QLabel*>("lblType")->text(), "Ring Tone (Bells)");
     EXPECT_FALSE(forward->isEnabled());
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(w->messageModel()->rowOfCode(1)));
-    EXPECT_EQ(w->shownPane().code, 1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(w->lists().messageModel()->rowOfCode(1)));
+    EXPECT_EQ(readingOf(*w)->preview().content().code, 1);
     EXPECT_TRUE(forward->isEnabled());
 }
 
@@ -170,14 +174,14 @@ TEST_F(Reading, DragCarriesTheTableAndTheSelectedCodesInListOrder)
         EXPECT_TRUE(dragpayload::decode(data.get()).has_value());
         return o.value("source").toString() + "|" + o.value("table").toString() + "|" + keys.join(",");
     };
-    MessageListModel* m = w->messageModel();
+    MessageListModel* m = w->lists().messageModel();
     list->selectionModel()->select(m->index(2, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     list->selectionModel()->select(m->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     EXPECT_EQ(payload(), QString("lsvMessage|tbinqueue|%1,%2").arg(m->rowAt(0).code).arg(m->rowAt(2).code));
-    w->jumpToNode(NodeKind::SentItems);
+    w->navigator().jumpToNode(NodeKind::SentItems);
     list->selectAll();
     EXPECT_EQ(payload(), "lsvMessage|tboutlog|30,31");
-    w->jumpToNode(NodeKind::Outbox);
+    w->navigator().jumpToNode(NodeKind::Outbox);
     list->selectAll();
     EXPECT_EQ(payload(), "lsvMessage|tboutqueue|20");
     list->clearSelection();
@@ -194,9 +198,9 @@ TEST_F(Reading, DoubleClickOpensOneWindowOnlyWithACurrentRow)
     EXPECT_EQ(messageWindow(), nullptr);
     EXPECT_TRUE(openWindows("frmMessage").isEmpty());
 
-    doubleClickRow(w->messageModel()->rowOfCode(1));
+    doubleClickRow(w->lists().messageModel()->rowOfCode(1));
     ASSERT_NE(messageWindow(), nullptr);
-    doubleClickRow(w->messageModel()->rowOfCode(3));
+    doubleClickRow(w->lists().messageModel()->rowOfCode(3));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(openWindows("frmMessage").size(), 1);
     MessageWindow* mw = messageWindow();
@@ -207,7 +211,7 @@ TEST_F(Reading, DoubleClickOpensOneWindowOnlyWithACurrentRow)
     EXPECT_TRUE(testenv::waitUntil([&] { return mw->picImage->isVisible(); }));
     // The pane's picture, enlarged: every pixel of the pane's box is a
     // square of the window's.
-    const QImage small = w->pictureBox()->grab().toImage();
+    const QImage small = w->findChild<QLabel*>("picImage")->grab().toImage();
     const QImage big = mw->picImage->grab().toImage();
     const int z = MessageWindow::kPictureZoom;
     ASSERT_EQ(big.size(), small.size() * z);
@@ -225,8 +229,8 @@ TEST_F(Reading, DoubleClickOpensOneWindowOnlyWithACurrentRow)
 
     // An empty folder: a double click opens nothing.
     f.db().exec("delete from tboutqueue");
-    w->jumpToNode(NodeKind::Outbox);
-    ASSERT_EQ(w->messageModel()->rowCount(), 0);
+    w->navigator().jumpToNode(NodeKind::Outbox);
+    ASSERT_EQ(w->lists().messageModel()->rowCount(), 0);
     doubleClickAt(QPoint(10, 10));
     EXPECT_EQ(messageWindow(), nullptr);
 }
@@ -247,13 +251,13 @@ TEST_F(Reading, WindowCaptionsFollowTheFolderAndCopyTheRow)
     EXPECT_FALSE(mw->cmdPlay->isVisibleTo(mw));
     EXPECT_FALSE(mw->picImage->isVisibleTo(mw));
 
-    w->jumpToNode(NodeKind::SentItems);
+    w->navigator().jumpToNode(NodeKind::SentItems);
     mw = readingOf(*w)->openMessage();
     ASSERT_NE(mw, nullptr);
     EXPECT_EQ(mw->lblDate->text(), "Date Sent");
     EXPECT_EQ(mw->lblName->text(), "To");
     EXPECT_EQ(mw->cmdDetail->text(), "Addressee Detail");
-    w->jumpToNode(NodeKind::Outbox);
+    w->navigator().jumpToNode(NodeKind::Outbox);
     mw = readingOf(*w)->openMessage();
     ASSERT_NE(mw, nullptr);
     EXPECT_EQ(mw->lblDate->text(), "Date Sent");
@@ -265,7 +269,7 @@ TEST_F(Reading, WindowCaptionsFollowTheFolderAndCopyTheRow)
 TEST_F(Reading, PlayReachesThePlayerOnceWithTheRingtone)
 {
     QStringList played;
-    w->playRingtoneHook = [&](const QString& content, QWidget* parent) {
+    readingOf(*w)->playRingtone = [&](const QString& content, QWidget* parent) {
         played << content;
         EXPECT_EQ(parent, w);
     };

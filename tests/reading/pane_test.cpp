@@ -8,11 +8,16 @@
 
 #include "app/AppController.h"
 #include "mainwindow/FolderTree.h"
+#include "mainwindow/CommandTable.h"
+#include "mainwindow/FolderNavigator.h"
+#include "mainwindow/ListPane.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MessageListModel.h"
 #include "mainwindow/Seed.h"
 #include "base/EngineState.h"
 #include "reading/MessagePane.h"
+#include "reading/ui/PreviewPane.h"
+#include "reading/ui/ReadingWiring.h"
 #include "support/ScriptedWindowServices.h"
 #include "support/TestEnv.h"
 #include "Smart.h"
@@ -30,7 +35,7 @@ void expectPicture(QLabel* box, int width, int height, const std::function<bool(
 {
     ASSERT_TRUE(box->isVisible());
     const QImage shot = box->grab().toImage();
-    const int z = MainWindow::kPictureZoom;
+    const int z = PreviewPane::kPictureZoom;
     ASSERT_EQ(shot.width(), width * z);
     ASSERT_EQ(shot.height(), height * z);
     int mismatches = 0;
@@ -57,15 +62,16 @@ protected:
     {
         app = std::make_unique<AppController>(f.db(), nullptr, testenv::prompt(), testenv::windows());
         w = std::make_unique<MainWindow>(*app);
+        installReading(w->navigator(), w->commands(), *app);
         w->populate();
         w->show();
     }
 
     void show(qint64 code)
     {
-        MessageListModel* m = w->messageModel();
+        MessageListModel* m = w->lists().messageModel();
         ASSERT_GE(m->rowOfCode(code), 0) << code;
-        w->messageList()->setCurrentIndex(m->index(m->rowOfCode(code), 0));
+        w->lists().messageList()->setCurrentIndex(m->index(m->rowOfCode(code), 0));
     }
 
     QString status(qint64 code)
@@ -93,38 +99,38 @@ TEST_F(Pane, EachKindShowsItsLabelTextPlayButtonOrPicture)
     open();
 
     show(1);
-    EXPECT_EQ(w->messageTypeLabel()->text(), "Text Message");
-    EXPECT_EQ(w->messageDateLabel()->text(), "05 Mar 2024 09:07:02");
-    EXPECT_EQ(w->messageNumberLabel()->text(), "+4471");
-    EXPECT_EQ(w->messageText()->toPlainText(), "Hello");
-    EXPECT_TRUE(w->messageText()->isVisible());
-    EXPECT_FALSE(w->playButton()->isVisible());
-    EXPECT_FALSE(w->pictureBox()->isVisible());
+    EXPECT_EQ(w->findChild<QLabel*>("lblType")->text(), "Text Message");
+    EXPECT_EQ(w->findChild<QLabel*>("lblDate")->text(), "05 Mar 2024 09:07:02");
+    EXPECT_EQ(w->findChild<QLabel*>("lblNumber")->text(), "+4471");
+    EXPECT_EQ(w->findChild<QPlainTextEdit*>("txtMessage")->toPlainText(), "Hello");
+    EXPECT_TRUE(w->findChild<QPlainTextEdit*>("txtMessage")->isVisible());
+    EXPECT_FALSE(w->findChild<QPushButton*>("cmdPlay")->isVisible());
+    EXPECT_FALSE(w->findChild<QLabel*>("picImage")->isVisible());
 
     show(2);
-    EXPECT_EQ(w->messageTypeLabel()->text(), "Ring Tone (Tune)");
-    EXPECT_TRUE(w->playButton()->isVisible());
-    EXPECT_FALSE(w->pictureBox()->isVisible());
-    EXPECT_TRUE(w->messageText()->toPlainText().isEmpty());
-    EXPECT_EQ(w->shownPane().ringtoneContent, sw::ringtone("Tune"));
+    EXPECT_EQ(w->findChild<QLabel*>("lblType")->text(), "Ring Tone (Tune)");
+    EXPECT_TRUE(w->findChild<QPushButton*>("cmdPlay")->isVisible());
+    EXPECT_FALSE(w->findChild<QLabel*>("picImage")->isVisible());
+    EXPECT_TRUE(w->findChild<QPlainTextEdit*>("txtMessage")->toPlainText().isEmpty());
+    EXPECT_EQ(readingOf(*w)->preview().content().ringtoneContent, sw::ringtone("Tune"));
 
     show(6);
-    EXPECT_EQ(w->messageTypeLabel()->text(), "Ring Tone ()");
+    EXPECT_EQ(w->findChild<QLabel*>("lblType")->text(), "Ring Tone ()");
 
     show(3);
-    EXPECT_EQ(w->messageTypeLabel()->text(), "Operator Logo");
-    EXPECT_FALSE(w->playButton()->isVisible());
-    expectPicture(w->pictureBox(), 72, 14, checker, 72, 14);
+    EXPECT_EQ(w->findChild<QLabel*>("lblType")->text(), "Operator Logo");
+    EXPECT_FALSE(w->findChild<QPushButton*>("cmdPlay")->isVisible());
+    expectPicture(w->findChild<QLabel*>("picImage"), 72, 14, checker, 72, 14);
 
     show(4);
-    EXPECT_EQ(w->messageTypeLabel()->text(), "Picture Message");
-    expectPicture(w->pictureBox(), 72, 28, frame, 72, 28);
-    EXPECT_EQ(w->messageText()->toPlainText(), "Hello");
+    EXPECT_EQ(w->findChild<QLabel*>("lblType")->text(), "Picture Message");
+    expectPicture(w->findChild<QLabel*>("picImage"), 72, 28, frame, 72, 28);
+    EXPECT_EQ(w->findChild<QPlainTextEdit*>("txtMessage")->toPlainText(), "Hello");
 
     show(5);
-    EXPECT_EQ(w->messageTypeLabel()->text(), "Unicode Message");
-    EXPECT_EQ(w->messageText()->toPlainText(), QString::fromUtf8("H\xC3\xA9llo"));
-    EXPECT_FALSE(w->pictureBox()->isVisible());
+    EXPECT_EQ(w->findChild<QLabel*>("lblType")->text(), "Unicode Message");
+    EXPECT_EQ(w->findChild<QPlainTextEdit*>("txtMessage")->toPlainText(), QString::fromUtf8("H\xC3\xA9llo"));
+    EXPECT_FALSE(w->findChild<QLabel*>("picImage")->isVisible());
     EXPECT_EQ(testenv::prompt().count(), 0);
 }
 
@@ -142,17 +148,17 @@ TEST_F(Pane, ForeignBitmapsAreReadAsOneBitStreamAndCutToTheBox)
     open();
 
     show(1);
-    expectPicture(w->pictureBox(), 72, 14, diagonal, 10, 10);
+    expectPicture(w->findChild<QLabel*>("picImage"), 72, 14, diagonal, 10, 10);
     show(2);
-    expectPicture(w->pictureBox(), 72, 14, checker, 72, 14);
+    expectPicture(w->findChild<QLabel*>("picImage"), 72, 14, checker, 72, 14);
     show(3);
     // Less two headers, the version, the item's type and length and the OTA
     // header: the pixels are what remains.
     const int pixelsKept = int(cut.size() - 2 * 24 - 2 - 6 - 8) * 4;
     ASSERT_EQ(pixelsKept, 1360);
     auto keptFrame = [pixelsKept](int x, int y) { return y * 72 + x < pixelsKept && frame(x, y); };
-    expectPicture(w->pictureBox(), 72, 28, keptFrame, 72, 28);
-    EXPECT_TRUE(w->messageText()->toPlainText().isEmpty());
+    expectPicture(w->findChild<QLabel*>("picImage"), 72, 28, keptFrame, 72, 28);
+    EXPECT_TRUE(w->findChild<QPlainTextEdit*>("txtMessage")->toPlainText().isEmpty());
 }
 
 TEST(PaneContent, HostileContentNeverCrashesOrHangs)
@@ -184,12 +190,12 @@ TEST_F(Pane, DatesFollowTheFolder)
     f.db().exec("update tboutqueue set msgcreated='2024-03-30 07:00:00', msgout='2024-04-01 08:00:00'");
     seed::sent(f.db(), 30, "+4473", "2024-01-04 10:00:00", "2024-01-04 10:00:05");
     open();
-    w->jumpToNode(NodeKind::Outbox);
-    EXPECT_EQ(w->messageDateLabel()->text(), "30 Mar 2024 07:00:00");
-    EXPECT_EQ(w->messageNumberLabel()->text(), "+4472");
-    w->jumpToNode(NodeKind::SentItems);
-    EXPECT_EQ(w->messageDateLabel()->text(), "04 Jan 2024 10:00:05");
-    EXPECT_EQ(w->messageText()->toPlainText(), "Hello");
+    w->navigator().jumpToNode(NodeKind::Outbox);
+    EXPECT_EQ(w->findChild<QLabel*>("lblDate")->text(), "30 Mar 2024 07:00:00");
+    EXPECT_EQ(w->findChild<QLabel*>("lblNumber")->text(), "+4472");
+    w->navigator().jumpToNode(NodeKind::SentItems);
+    EXPECT_EQ(w->findChild<QLabel*>("lblDate")->text(), "04 Jan 2024 10:00:05");
+    EXPECT_EQ(w->findChild<QPlainTextEdit*>("txtMessage")->toPlainText(), "Hello");
 }
 
 TEST_F(Pane, ShowingAnUnreadInboxMessageMarksItReadAndRecountsTheUnread)
@@ -206,22 +212,22 @@ TEST_F(Pane, ShowingAnUnreadInboxMessageMarksItReadAndRecountsTheUnread)
     app->state().bNewMsgAlert = true;
     show(2);
     EXPECT_EQ(status(2), "O");
-    EXPECT_EQ(w->messageModel()->rowAt(w->messageModel()->rowOfCode(2)).iconKey, "mailold");
-    EXPECT_FALSE(w->messageModel()->rowAt(w->messageModel()->rowOfCode(2)).bold);
+    EXPECT_EQ(w->lists().messageModel()->rowAt(w->lists().messageModel()->rowOfCode(2)).iconKey, "mailold");
+    EXPECT_FALSE(w->lists().messageModel()->rowAt(w->lists().messageModel()->rowOfCode(2)).bold);
     EXPECT_EQ(app->state().iNewSMS, 0);
     EXPECT_FALSE(app->state().bNewMsgAlert);
-    EXPECT_FALSE(w->folderTree()->fixedNode(NodeKind::Inbox)->font(0).bold());
+    EXPECT_FALSE(w->navigator().folderTree()->fixedNode(NodeKind::Inbox)->font(0).bold());
 
     // In a user folder the message stays unread and the alert stays.
     app->state().bNewMsgAlert = true;
     QTreeWidgetItem* work = nullptr;
-    for (int i = 0; i < w->folderTree()->fixedNode(NodeKind::Inbox)->childCount(); ++i)
-        work = w->folderTree()->fixedNode(NodeKind::Inbox)->child(i);
+    for (int i = 0; i < w->navigator().folderTree()->fixedNode(NodeKind::Inbox)->childCount(); ++i)
+        work = w->navigator().folderTree()->fixedNode(NodeKind::Inbox)->child(i);
     ASSERT_NE(work, nullptr);
-    w->folderTree()->setCurrentItem(work);
-    EXPECT_EQ(w->shownPane().code, 3);
+    w->navigator().folderTree()->setCurrentItem(work);
+    EXPECT_EQ(readingOf(*w)->preview().content().code, 3);
     EXPECT_EQ(status(3), "N");
-    EXPECT_TRUE(w->messageModel()->rowAt(0).bold);
+    EXPECT_TRUE(w->lists().messageModel()->rowAt(0).bold);
     EXPECT_TRUE(app->state().bNewMsgAlert);
 }
 
@@ -232,11 +238,11 @@ TEST_F(Pane, AFailedMarkReadLeavesTheRowUnread)
     ASSERT_TRUE(f.db().exec("create trigger refuse before update on tbinqueue begin select raise(abort, 'busy'); end"));
     open();
     show(2);
-    EXPECT_EQ(w->messageText()->toPlainText(), "Hello");
+    EXPECT_EQ(w->findChild<QPlainTextEdit*>("txtMessage")->toPlainText(), "Hello");
     EXPECT_EQ(status(2), "N");
-    const MessageRow& row = w->messageModel()->rowAt(w->messageModel()->rowOfCode(2));
+    const MessageRow& row = w->lists().messageModel()->rowAt(w->lists().messageModel()->rowOfCode(2));
     EXPECT_EQ(row.iconKey, "mailnew");
     EXPECT_TRUE(row.bold);
     EXPECT_EQ(app->state().iNewSMS, 1);
-    EXPECT_TRUE(w->folderTree()->fixedNode(NodeKind::Inbox)->font(0).bold());
+    EXPECT_TRUE(w->navigator().folderTree()->fixedNode(NodeKind::Inbox)->font(0).bold());
 }

@@ -35,6 +35,9 @@
 #include "controls/PopButton.h"
 #include "controls/QtUserPrompt.h"
 #include "mainwindow/FolderTree.h"
+#include "mainwindow/CommandTable.h"
+#include "mainwindow/FolderNavigator.h"
+#include "mainwindow/ListPane.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/Seed.h"
 #include "support/BoxAnswerer.h"
@@ -94,8 +97,8 @@ protected:
         seed::member(db, "Sales", "+441");
         app = std::make_unique<AppController>(db, nullptr, testenv::prompt(), testenv::windows());
         w = std::make_unique<MainWindow>(*app);
-        book = installAddressBook(*w, *app);
-        exchange = addrx::installAddressExchange(*w, *app);
+        book = installAddressBook(w->navigator(), w->commands(), *app);
+        exchange = addrx::installAddressExchange(w->navigator(), w->commands(), *app);
         w->populate();
     }
     void TearDown() override
@@ -106,14 +109,14 @@ protected:
     QString path(const QString& name) const { return QDir(dir).filePath(name); }
     FileImportForm* openWizard()
     {
-        w->dispatchToolbar(ToolbarId::Address, "AddressFileImport");
+        w->commands().run(Command::AddressImport);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const auto forms = w->findChildren<FileImportForm*>();
         return forms.size() == 1 ? forms.first() : nullptr;
     }
     void select(const QStringList& numbers)
     {
-        QItemSelectionModel* sel = w->addressList()->selectionModel();
+        QItemSelectionModel* sel = w->lists().addressList()->selectionModel();
         sel->clearSelection();
         for (const QString& n : numbers) {
             const int r = book->model()->rowOfNumber(n);
@@ -231,7 +234,7 @@ TEST_F(ExchangeUiTest, WizardTabOrderAndNames)
 TEST_F(ExchangeUiTest, ImportShowsTheSummaryAndTheLog)
 {
     writeFile(path("in.txt"), "First\tMobile\r\nCy\t+443\r\nAnn2\t+441\r\n\t+444\r\n");
-    w->jumpToNode(NodeKind::AddressBook);
+    w->navigator().jumpToNode(NodeKind::AddressBook);
     ASSERT_EQ(book->model()->rowCount(), 2);
     FileImportForm* form = openWizard();
     ASSERT_NE(form, nullptr);
@@ -333,8 +336,8 @@ TEST_F(ExchangeUiTest, ExportKeysWriteTheSelectedAddresses)
 {
     const QString out = path("out.txt");
     testenv::windows().setFileAnswerer([out](const ScriptedWindowServices::FileAsked&) { return out; });
-    w->jumpToNode(NodeKind::AddressBook);
-    w->dispatchToolbar(ToolbarId::Address, "AddressFileExport");
+    w->navigator().jumpToNode(NodeKind::AddressBook);
+    w->commands().run(Command::AddressExport);
     ASSERT_EQ(testenv::prompt().count(), 1);
     EXPECT_EQ(testenv::prompt().shown()[0].text, "Please select items to export");
     EXPECT_EQ(testenv::prompt().shown()[0].title, "Warning");
@@ -342,7 +345,7 @@ TEST_F(ExchangeUiTest, ExportKeysWriteTheSelectedAddresses)
 
     testenv::prompt().reset();
     select({"+442", "+441"});
-    w->dispatchToolbar(ToolbarId::Address, "AddressFileExport");
+    w->commands().run(Command::AddressExport);
     EXPECT_TRUE(testenv::prompt().sawText("Export completed"));
     QFile f(out);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -356,11 +359,11 @@ TEST_F(ExchangeUiTest, ExportKeysWriteTheSelectedAddresses)
 
     // The group toolbar exports the members shown.
     testenv::prompt().reset();
-    w->folderTree()->setCurrentItem(w->folderTree()->findNode(NodeKind::Group, "Sales"));
+    w->navigator().folderTree()->setCurrentItem(w->navigator().folderTree()->findNode(NodeKind::Group, "Sales"));
     ASSERT_EQ(book->model()->rowCount(), 1);
     select({"+441"});
     testenv::prompt().queue(UserPrompt::Answer::Ok);
-    w->dispatchToolbar(ToolbarId::Group, "GroupFileExport");
+    w->commands().run(Command::GroupExport);
     EXPECT_TRUE(testenv::prompt().sawText("Overwrite existing file?"));
     EXPECT_TRUE(testenv::prompt().sawText("Export completed"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

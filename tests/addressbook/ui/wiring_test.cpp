@@ -23,6 +23,9 @@
 #include "base/Database.h"
 #include "base/Settings.h"
 #include "mainwindow/FolderTree.h"
+#include "mainwindow/CommandTable.h"
+#include "mainwindow/FolderNavigator.h"
+#include "mainwindow/ListPane.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MessageListModel.h"
 #include "mainwindow/Seed.h"
@@ -56,7 +59,7 @@ protected:
         seed::inbox(db, 2, "+449", "2024-01-02 10:00:00", "O");
         app = std::make_unique<AppController>(db, nullptr, testenv::prompt(), testenv::windows());
         w = std::make_unique<MainWindow>(*app);
-        ui = installAddressBook(*w, *app);
+        ui = installAddressBook(w->navigator(), w->commands(), *app);
         w->populate();
     }
     void TearDown() override
@@ -68,7 +71,7 @@ protected:
 
     void showGroup(const QString& name)
     {
-        w->folderTree()->setCurrentItem(w->folderTree()->findNode(NodeKind::Group, name));
+        w->navigator().folderTree()->setCurrentItem(w->navigator().folderTree()->findNode(NodeKind::Group, name));
     }
     QStringList listed() const
     {
@@ -79,7 +82,7 @@ protected:
     }
     void select(const QStringList& numbers)
     {
-        QItemSelectionModel* sel = w->addressList()->selectionModel();
+        QItemSelectionModel* sel = w->lists().addressList()->selectionModel();
         sel->clearSelection();
         for (const QString& n : numbers) {
             const int r = ui->model()->rowOfNumber(n);
@@ -113,29 +116,29 @@ protected:
 
 TEST_F(WiringTest, TheBookAndEachGroupFillTheListWithTheirHeading)
 {
-    w->jumpToNode(NodeKind::AddressBook);
+    w->navigator().jumpToNode(NodeKind::AddressBook);
     EXPECT_EQ(listed(), (QStringList{"Ann Lee|+441", "bob |+442", "Cy Dee|+443"}));
-    EXPECT_EQ(w->heading(), "  Address Book (3)");
+    EXPECT_EQ(w->lists().heading(), "  Address Book (3)");
     EXPECT_TRUE(w->toolbar(ToolbarId::Address)->isVisibleTo(w.get()));
-    EXPECT_EQ(w->addressList()->model()->headerData(0, Qt::Horizontal).toString(), "Name");
-    EXPECT_EQ(w->addressList()->model()->headerData(1, Qt::Horizontal).toString(), "Number");
+    EXPECT_EQ(w->lists().addressList()->model()->headerData(0, Qt::Horizontal).toString(), "Name");
+    EXPECT_EQ(w->lists().addressList()->model()->headerData(1, Qt::Horizontal).toString(), "Number");
 
     showGroup("Work");
     EXPECT_EQ(listed(), (QStringList{"Ann Lee|+441", "Cy Dee|+443"}));
-    EXPECT_EQ(w->heading(), "  Work (2)");
+    EXPECT_EQ(w->lists().heading(), "  Work (2)");
     EXPECT_TRUE(w->toolbar(ToolbarId::Group)->isVisibleTo(w.get()));
 
     // A message folder empties the address list.
-    w->jumpToNode(NodeKind::Inbox);
+    w->navigator().jumpToNode(NodeKind::Inbox);
     EXPECT_EQ(ui->model()->rowCount(), 0);
 }
 
 TEST_F(WiringTest, HeadingClicksSortAscendingEveryTimeAndKeepTheSelection)
 {
     seed::address(db, "+440", "ann", "Able");
-    w->jumpToNode(NodeKind::AddressBook);
+    w->navigator().jumpToNode(NodeKind::AddressBook);
     select({"+443"});
-    QHeaderView* header = w->addressList()->header();
+    QHeaderView* header = w->lists().addressList()->header();
     emit header->sectionClicked(1);
     EXPECT_EQ(ui->model()->rowAt(0).number, "+440");
     emit header->sectionClicked(0);
@@ -146,21 +149,21 @@ TEST_F(WiringTest, HeadingClicksSortAscendingEveryTimeAndKeepTheSelection)
     EXPECT_EQ(ui->selectedAddresses().first().number, "+443");
 
     // Ctrl+A selects every row.
-    QTest::keyClick(w->addressList(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w->lists().addressList(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(ui->selectedAddresses().size(), 4);
 }
 
 TEST_F(WiringTest, DeleteAddressesAsksThenDeletesWithMemberships)
 {
-    w->jumpToNode(NodeKind::AddressBook);
-    w->dispatchToolbar(ToolbarId::Address, "AddressDelete");
+    w->navigator().jumpToNode(NodeKind::AddressBook);
+    w->commands().run(Command::AddressDelete);
     ASSERT_EQ(testenv::prompt().count(), 1);
     EXPECT_EQ(testenv::prompt().shown()[0].text, "Please select items to delete");
 
     select({"+441", "+443"});
     testenv::prompt().reset();
     testenv::prompt().queue(UserPrompt::Answer::No);
-    QTest::keyClick(w->addressList(), Qt::Key_Delete);
+    QTest::keyClick(w->lists().addressList(), Qt::Key_Delete);
     ASSERT_EQ(testenv::prompt().count(), 1);
     EXPECT_EQ(testenv::prompt().shown()[0].title, "Delete Selected Items...");
     EXPECT_EQ(testenv::prompt().shown()[0].text, "The selected items will be deleted from the Address Book.\n"
@@ -168,9 +171,9 @@ TEST_F(WiringTest, DeleteAddressesAsksThenDeletesWithMemberships)
                                                   "Confirm delete selected items?");
     EXPECT_EQ(ui->model()->rowCount(), 3);
 
-    QTest::keyClick(w->addressList(), Qt::Key_Delete);
+    QTest::keyClick(w->lists().addressList(), Qt::Key_Delete);
     EXPECT_EQ(listed(), QStringList{"bob |+442"});
-    EXPECT_EQ(w->heading(), "  Address Book (1)");
+    EXPECT_EQ(w->lists().heading(), "  Address Book (1)");
     EXPECT_EQ(count(db, "select count(*) from tbaddrs"), 1);
     EXPECT_EQ(count(db, "select count(*) from tbaddrgrps"), 0);
 }
@@ -180,7 +183,7 @@ TEST_F(WiringTest, RemovingGroupMembersAsksWithNoAsTheDefault)
     showGroup("Work");
     select({"+441"});
     testenv::prompt().queue(UserPrompt::Answer::Cancel);
-    QTest::keyClick(w->addressList(), Qt::Key_Delete);
+    QTest::keyClick(w->lists().addressList(), Qt::Key_Delete);
     ASSERT_EQ(testenv::prompt().count(), 1);
     const auto& asked = testenv::prompt().shown()[0];
     EXPECT_EQ(asked.title, "Delete from Group...");
@@ -190,9 +193,9 @@ TEST_F(WiringTest, RemovingGroupMembersAsksWithNoAsTheDefault)
 
     // No: the membership only.
     testenv::prompt().queue(UserPrompt::Answer::No);
-    w->dispatchToolbar(ToolbarId::Group, "GroupDelete");
+    w->commands().run(Command::GroupRemove);
     EXPECT_EQ(listed(), QStringList{"Cy Dee|+443"});
-    EXPECT_EQ(w->heading(), "  Work (1)");
+    EXPECT_EQ(w->lists().heading(), "  Work (1)");
     EXPECT_EQ(count(db, "select count(*) from tbaddrs where addrno='+441'"), 1);
     EXPECT_EQ(count(db, "select count(*) from tbaddrgrps where addrno='+441'"), 1);
 
@@ -200,7 +203,7 @@ TEST_F(WiringTest, RemovingGroupMembersAsksWithNoAsTheDefault)
     showGroup("Sales");
     select({"+441"});
     testenv::prompt().queue(UserPrompt::Answer::Yes);
-    w->dispatchToolbar(ToolbarId::Group, "GroupDelete");
+    w->commands().run(Command::GroupRemove);
     EXPECT_EQ(ui->model()->rowCount(), 0);
     EXPECT_EQ(count(db, "select count(*) from tbaddrs where addrno='+441'"), 0);
     EXPECT_EQ(count(db, "select count(*) from tbaddrgrps where addrno='+441'"), 0);
@@ -227,13 +230,13 @@ TEST_F(WiringTest, AddingMembersOffersNonMembersAndAFailureKeepsThePickerOpen)
         return d.result();
     });
     testenv::prompt().reset();
-    w->dispatchToolbar(ToolbarId::Group, "GroupAdd");
+    w->commands().run(Command::GroupAdd);
     EXPECT_TRUE(untickedStayedOpen);
     ASSERT_EQ(testenv::prompt().count(), 1);
     EXPECT_EQ(testenv::prompt().shown()[0].text, "Please tick the items to add");
     EXPECT_EQ(offered, (QStringList{"+442", "+443"}));
     EXPECT_EQ(listed(), (QStringList{"Ann Lee|+441", "Cy Dee|+443"}));
-    EXPECT_EQ(w->heading(), "  Sales (2)");
+    EXPECT_EQ(w->lists().heading(), "  Sales (2)");
     EXPECT_EQ(count(db, "select count(*) from tbaddrgrps where grpnam='Sales'"), 2);
 
     seed::exec(db, "create trigger no2 before insert on tbaddrgrps when new.addrno='+442' "
@@ -247,7 +250,7 @@ TEST_F(WiringTest, AddingMembersOffersNonMembersAndAFailureKeepsThePickerOpen)
         p.cmdCancel->click();
         return d.result();
     });
-    w->dispatchToolbar(ToolbarId::Group, "GroupAdd");
+    w->commands().run(Command::GroupAdd);
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(testenv::prompt().shown().last().text, "Process incomplete. Please check and try again");
     EXPECT_EQ(testenv::prompt().shown().last().title, "Database Error");
@@ -256,14 +259,14 @@ TEST_F(WiringTest, AddingMembersOffersNonMembersAndAFailureKeepsThePickerOpen)
 
 TEST_F(WiringTest, TreeMenuCreatesAndDeletesGroups)
 {
-    FolderTree* tree = w->folderTree();
+    FolderTree* tree = w->navigator().folderTree();
     QMenu rootMenu;
-    w->fillNodeMenu(rootMenu, tree->fixedNode(NodeKind::AddressBook));
+    w->navigator().fillNodeMenu(rootMenu, tree->fixedNode(NodeKind::AddressBook));
     QAction* add = menuEntry(rootMenu, "mnuGroupRootNew");
     ASSERT_NE(add, nullptr);
     EXPECT_EQ(add->text(), "&New Group");
     QMenu inboxMenu;
-    w->fillNodeMenu(inboxMenu, tree->fixedNode(NodeKind::Inbox));
+    w->navigator().fillNodeMenu(inboxMenu, tree->fixedNode(NodeKind::Inbox));
     EXPECT_EQ(menuEntry(inboxMenu, "mnuGroupRootNew"), nullptr);
 
     testenv::windows().setModalRunner([](QDialog& d) {
@@ -276,13 +279,13 @@ TEST_F(WiringTest, TreeMenuCreatesAndDeletesGroups)
     QTreeWidgetItem* bowling = tree->findNode(NodeKind::Group, "Bowling");
     ASSERT_NE(bowling, nullptr);
     EXPECT_EQ(tree->currentItem(), bowling);
-    EXPECT_EQ(w->heading(), "  Bowling (0)");
+    EXPECT_EQ(w->lists().heading(), "  Bowling (0)");
 
     // Deleting the group shown selects the next one and shows it.
     Settings::save("SettingAutFwd", "Bowling");
     Settings::save("SettingGrpSnd", "bowling");
     QMenu groupMenu;
-    w->fillNodeMenu(groupMenu, bowling);
+    w->navigator().fillNodeMenu(groupMenu, bowling);
     QAction* rename = menuEntry(groupMenu, "mnuGroupRename");
     ASSERT_NE(rename, nullptr);
     EXPECT_EQ(rename->text(), "&Rename Group");
@@ -294,7 +297,7 @@ TEST_F(WiringTest, TreeMenuCreatesAndDeletesGroups)
     QTest::keyClick(editor, Qt::Key_Escape);
     // The tree is rebuilt while the menu is open: the command finds the
     // group's new node.
-    w->populateFolderTree(NodeKind::Group, "Bowling");
+    w->navigator().populateFolderTree(NodeKind::Group, "Bowling");
     bowling = tree->findNode(NodeKind::Group, "Bowling");
     QAction* del = menuEntry(groupMenu, "mnuGroupDelete");
     ASSERT_NE(del, nullptr);
@@ -304,7 +307,7 @@ TEST_F(WiringTest, TreeMenuCreatesAndDeletesGroups)
     EXPECT_EQ(testenv::prompt().shown()[0].title, "Delete");
     EXPECT_EQ(tree->findNode(NodeKind::Group, "Bowling"), nullptr);
     EXPECT_EQ(FolderTree::keyOf(tree->currentItem()), "Family");
-    EXPECT_EQ(w->heading(), "  Family (0)");
+    EXPECT_EQ(w->lists().heading(), "  Family (0)");
     EXPECT_EQ(Settings::text("SettingAutFwd"), "None");
     EXPECT_EQ(Settings::text("SettingGrpSnd"), "None");
     EXPECT_EQ(app->state().sAutoFwdGroup, "None");
@@ -313,16 +316,16 @@ TEST_F(WiringTest, TreeMenuCreatesAndDeletesGroups)
     // another is shown: the view stays.
     showGroup("Work");
     QMenu workMenu;
-    w->fillNodeMenu(workMenu, tree->findNode(NodeKind::Group, "Work"));
+    w->navigator().fillNodeMenu(workMenu, tree->findNode(NodeKind::Group, "Work"));
     menuEntry(workMenu, "mnuGroupDelete")->trigger();
     EXPECT_EQ(FolderTree::keyOf(tree->currentItem()), "Sales");
     QMenu familyMenu;
-    w->fillNodeMenu(familyMenu, tree->findNode(NodeKind::Group, "Family"));
+    w->navigator().fillNodeMenu(familyMenu, tree->findNode(NodeKind::Group, "Family"));
     menuEntry(familyMenu, "mnuGroupDelete")->trigger();
     EXPECT_EQ(FolderTree::keyOf(tree->currentItem()), "Sales");
-    EXPECT_EQ(w->heading(), "  Sales (1)");
+    EXPECT_EQ(w->lists().heading(), "  Sales (1)");
     QMenu salesMenu;
-    w->fillNodeMenu(salesMenu, tree->findNode(NodeKind::Group, "Sales"));
+    w->navigator().fillNodeMenu(salesMenu, tree->findNode(NodeKind::Group, "Sales"));
     testenv::prompt().queue(UserPrompt::Answer::No);
     menuEntry(salesMenu, "mnuGroupDelete")->trigger();
     EXPECT_NE(tree->findNode(NodeKind::Group, "Sales"), nullptr);
@@ -334,12 +337,12 @@ TEST_F(WiringTest, TreeMenuCreatesAndDeletesGroups)
 
 TEST_F(WiringTest, FormsFromTheToolbarsKeepTheListInStep)
 {
-    w->jumpToNode(NodeKind::AddressBook);
-    w->dispatchToolbar(ToolbarId::Address, "AddressEdit");
+    w->navigator().jumpToNode(NodeKind::AddressBook);
+    w->commands().run(Command::AddressEdit);
     EXPECT_EQ(openForm(), nullptr);  // nothing selected
 
     select({"+442"});
-    emit w->addressList()->doubleClicked(ui->model()->index(ui->model()->rowOfNumber("+442"), 0));
+    emit w->lists().addressList()->doubleClicked(ui->model()->index(ui->model()->rowOfNumber("+442"), 0));
     AddressDialog* form = openForm();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->objectName(), "frmAddressEdit");
@@ -349,7 +352,7 @@ TEST_F(WiringTest, FormsFromTheToolbarsKeepTheListInStep)
     form->cmdSave->click();
     EXPECT_EQ(listed(), (QStringList{"Ann Lee|+441", "bob Ray|+452", "Cy Dee|+443"}));
 
-    w->dispatchToolbar(ToolbarId::Address, "AddressNew");
+    w->commands().run(Command::AddressNew);
     form = openForm();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->objectName(), "frmAddressAdd");
@@ -358,7 +361,7 @@ TEST_F(WiringTest, FormsFromTheToolbarsKeepTheListInStep)
     form->setText(AddressField::PhoneNo, "+444");
     form->cmdSave->click();
     EXPECT_EQ(listed().last(), "Dee |+444");
-    EXPECT_EQ(w->heading(), "  Address Book (4)");
+    EXPECT_EQ(w->lists().heading(), "  Address Book (4)");
 
     // In a group's view a new entry shows only when it joins that group, and
     // an edited one leaves when it leaves the group.
@@ -370,10 +373,10 @@ TEST_F(WiringTest, FormsFromTheToolbarsKeepTheListInStep)
     form->setText(AddressField::PhoneNo, "+445");
     form->cmdSave->click();
     EXPECT_EQ(ui->model()->rowOfNumber("+445"), -1);
-    EXPECT_EQ(w->heading(), "  Work (2)");
+    EXPECT_EQ(w->lists().heading(), "  Work (2)");
 
     select({"+443"});
-    w->dispatchToolbar(ToolbarId::Group, "GroupEdit");
+    w->commands().run(Command::GroupEdit);
     form = openForm();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->groups(), QStringList{"Work"});
@@ -381,21 +384,21 @@ TEST_F(WiringTest, FormsFromTheToolbarsKeepTheListInStep)
     form->cmdDelete->click();
     form->cmdSave->click();
     EXPECT_EQ(listed(), QStringList{"Ann Lee|+441"});
-    EXPECT_EQ(w->heading(), "  Work (1)");
+    EXPECT_EQ(w->lists().heading(), "  Work (1)");
 }
 
 TEST_F(WiringTest, SenderOfAMessageOpensTheAddOrEditFormAndTheListFollows)
 {
-    w->jumpToNode(NodeKind::Inbox);
-    MessageListModel* messages = w->messageModel();
+    w->navigator().jumpToNode(NodeKind::Inbox);
+    MessageListModel* messages = w->lists().messageModel();
     ASSERT_EQ(messages->rowCount(), 2);
-    QItemSelectionModel* sel = w->messageList()->selectionModel();
+    QItemSelectionModel* sel = w->lists().messageList()->selectionModel();
     const int unknown = messages->rowOfCode(2);
     sel->setCurrentIndex(messages->index(unknown, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 
     QList<SavedAddress> heard;
     QObject::connect(ui, &AddressBookUi::addressSaved, [&](const SavedAddress& s) { heard << s; });
-    w->dispatchToolbar(ToolbarId::Inbox, "sender");
+    w->commands().run(Command::InboxAddSender);
     AddressDialog* form = openForm();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->objectName(), "frmAddressAdd");
@@ -408,7 +411,7 @@ TEST_F(WiringTest, SenderOfAMessageOpensTheAddOrEditFormAndTheListFollows)
 
     const int known = messages->rowOfCode(1);
     sel->setCurrentIndex(messages->index(known, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    w->dispatchToolbar(ToolbarId::Inbox, "sender");
+    w->commands().run(Command::InboxAddSender);
     form = openForm();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->objectName(), "frmAddressEdit");
@@ -437,10 +440,10 @@ TEST(AddressBookLoad, TheProgramsLoadWiresTheAddressBookAndTheSendFormsPickers)
     ASSERT_NE(app.window(), nullptr);
     AddressBookUi* ui = addressBookOf(*app.window());
     ASSERT_NE(ui, nullptr);
-    EXPECT_EQ(installAddressBook(*app.window(), app), ui);
-    app.window()->jumpToNode(NodeKind::AddressBook);
+    EXPECT_EQ(installAddressBook(app.window()->navigator(), app.window()->commands(), app), ui);
+    app.window()->navigator().jumpToNode(NodeKind::AddressBook);
     EXPECT_EQ(ui->model()->rowCount(), 2);
-    app.window()->dispatchToolbar(ToolbarId::Address, "AddressNew");
+    app.window()->commands().run(Command::AddressNew);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(app.window()->findChildren<AddressDialog*>().size(), 1);
 

@@ -18,6 +18,9 @@
 #include "compose/ui/CannedForms.h"
 #include "compose/ui/InsertFieldDialog.h"
 #include "compose/ui/SendForm.h"
+#include "mainwindow/CommandTable.h"
+#include "mainwindow/FolderNavigator.h"
+#include "mainwindow/ListPane.h"
 #include "mainwindow/MainWindow.h"
 #include "media/RecordingMidiOut.h"
 #include "media/ui/RingtonePlayer.h"
@@ -80,7 +83,7 @@ struct Hooked : ::testing::Test {
     }
     SendForm* openForm()
     {
-        EXPECT_TRUE(app->window()->dispatchToolbar(ToolbarId::Inbox, "sendsms"));
+        app->window()->commands().run(Command::InboxNew);
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* f = qobject_cast<SendForm*>(w); f && f->isVisible())
                 return f;

@@ -35,7 +35,12 @@
 #include "controls/FormHelpers.h"
 #include "controls/QtUserPrompt.h"
 #include "controls/QtWindowServices.h"
+#include "mainwindow/CommandTable.h"
+#include "mainwindow/FolderNavigator.h"
+#include "mainwindow/ListPane.h"
 #include "mainwindow/MainWindow.h"
+#include "reading/ui/PreviewPane.h"
+#include "reading/ui/ReadingWiring.h"
 #include "mainwindow/MessageListModel.h"
 #include "base/EngineState.h"
 #include "engine/OutboxQueue.h"
@@ -663,29 +668,28 @@ TEST_F(Wired, TheToolbarKeysOpenOneSendFormInTheirMode)
     ASSERT_NE(w, nullptr);
     ASSERT_NE(SendFormOpener::of(*w), nullptr) << "installed by the load";
 
-    for (const auto& [bar, key] : {std::pair{ToolbarId::Inbox, "sendsms"}, {ToolbarId::Outbox, "sendsms"},
-                                   {ToolbarId::SentItems, "sendsms"}, {ToolbarId::Address, "NewMessage"},
-                                   {ToolbarId::Group, "NewMessage"}, {ToolbarId::SIM, "NewMessage"}}) {
-        ASSERT_TRUE(w->dispatchToolbar(bar, key));
+    for (const Command key : {Command::InboxNew, Command::OutboxNew, Command::SentNew, Command::AddressNewMessage,
+                              Command::GroupNewMessage, Command::SimNewMessage}) {
+        w->commands().run(key);
         const QList<SendForm*> forms = openForms();
-        ASSERT_EQ(forms.size(), 1) << key;
+        ASSERT_EQ(forms.size(), 1) << int(key);
         EXPECT_EQ(forms[0]->mode(), SendForm::Mode::New);
         EXPECT_EQ(forms[0]->parentWidget(), w);
     }
 
     // Reply and Forward take the selected row of the Inbox list.
-    MessageListModel* model = w->messageModel();
+    MessageListModel* model = w->lists().messageModel();
     const int row = model->rowOfCode(1);
     ASSERT_GE(row, 0);
-    w->messageList()->setCurrentIndex(model->index(row, 0));
-    w->showMessage(1);
-    ASSERT_TRUE(w->dispatchToolbar(ToolbarId::Inbox, "reply"));
+    w->lists().messageList()->setCurrentIndex(model->index(row, 0));
+    readingOf(*w)->preview().showMessage(MessageFolder::Inbox, 1);
+    w->commands().run(Command::InboxReply);
     QList<SendForm*> forms = openForms();
     ASSERT_EQ(forms.size(), 1);
     EXPECT_EQ(forms[0]->mode(), SendForm::Mode::Reply);
     EXPECT_EQ(forms[0]->txtNumber()->text(), "+447700900555");
 
-    ASSERT_TRUE(w->dispatchToolbar(ToolbarId::Inbox, "forward"));
+    w->commands().run(Command::InboxForward);
     forms = openForms();
     ASSERT_EQ(forms.size(), 1);
     EXPECT_EQ(forms[0]->mode(), SendForm::Mode::Forward);
@@ -704,9 +708,9 @@ TEST_F(Wired, ReplyAndForwardDoNothingOnAnEmptyList)
 {
     MainWindow* w = app->window();
     ASSERT_TRUE(fresh.db().exec("DELETE FROM tbinqueue"));
-    w->populateInbox("Inbox");
-    ASSERT_EQ(w->messageModel()->rowCount(), 0);
-    ASSERT_TRUE(w->dispatchToolbar(ToolbarId::Inbox, "reply"));
-    ASSERT_TRUE(w->dispatchToolbar(ToolbarId::Inbox, "forward"));
+    w->lists().populateInbox("Inbox");
+    ASSERT_EQ(w->lists().messageModel()->rowCount(), 0);
+    w->commands().run(Command::InboxReply);
+    w->commands().run(Command::InboxForward);
     EXPECT_TRUE(openForms().isEmpty());
 }

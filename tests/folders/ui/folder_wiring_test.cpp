@@ -30,7 +30,11 @@
 #include "folders/ui/FolderWiring.h"
 #include "mainwindow/DragPayload.h"
 #include "mainwindow/FolderTree.h"
+#include "mainwindow/CommandTable.h"
+#include "mainwindow/FolderNavigator.h"
+#include "mainwindow/ListPane.h"
 #include "mainwindow/MainWindow.h"
+#include "reading/ui/ReadingWiring.h"
 #include "mainwindow/MessageListModel.h"
 #include "mainwindow/Seed.h"
 #include "base/EngineState.h"
@@ -85,8 +89,9 @@ protected:
         seed::exec(db, "update tbnumbers set msgcode = 100");
         app = std::make_unique<AppController>(db, nullptr, testenv::prompt(), testenv::windows());
         w = std::make_unique<MainWindow>(*app);
-        installAddressBook(*w, *app);
-        ui = installFolderActions(*w, *app, app->outbox());
+        installAddressBook(w->navigator(), w->commands(), *app);
+        ui = installFolderActions(w->navigator(), w->commands(), *app, app->outbox());
+        installReading(w->navigator(), w->commands(), *app);
         w->populate();
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
@@ -97,32 +102,32 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    FolderTree* tree() const { return w->folderTree(); }
+    FolderTree* tree() const { return w->navigator().folderTree(); }
     QTreeWidgetItem* node(NodeKind kind, const QString& key = {}) const { return tree()->findNode(kind, key); }
     void show(NodeKind kind, const QString& key = {})
     {
         QTreeWidgetItem* n = node(kind, key);
         ASSERT_NE(n, nullptr);
         if (tree()->currentItem() == n)
-            w->nodeClick();
+            w->navigator().nodeClick();
         else
             tree()->setCurrentItem(n);
     }
-    QList<qint64> listed() const { return w->messageModel()->codes(); }
+    QList<qint64> listed() const { return w->lists().messageModel()->codes(); }
     void selectCodes(const QList<qint64>& codes)
     {
-        QItemSelectionModel* sel = w->messageList()->selectionModel();
+        QItemSelectionModel* sel = w->lists().messageList()->selectionModel();
         sel->clearSelection();
         for (qint64 c : codes) {
-            const int r = w->messageModel()->rowOfCode(c);
+            const int r = w->lists().messageModel()->rowOfCode(c);
             ASSERT_GE(r, 0) << c;
-            sel->select(w->messageModel()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            sel->select(w->lists().messageModel()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
     }
     void selectAddresses(const QStringList& numbers)
     {
-        QAbstractItemModel* m = w->addressList()->model();
-        QItemSelectionModel* sel = w->addressList()->selectionModel();
+        QAbstractItemModel* m = w->lists().addressList()->model();
+        QItemSelectionModel* sel = w->lists().addressList()->selectionModel();
         sel->clearSelection();
         for (int r = 0; r < m->rowCount(); ++r)
             if (numbers.contains(m->index(r, 1).data().toString()))
@@ -211,7 +216,7 @@ TEST_F(FolderWiringTest, InboxRowsMoveOnlyOntoInboxFoldersAndLeaveTheList)
     EXPECT_EQ(folderOf(db, "tbinqueue", 1), "InboxA");
     EXPECT_EQ(folderOf(db, "tbinqueue", 3), "InboxA");
     EXPECT_EQ(listed(), (QList<qint64>{2}));
-    EXPECT_EQ(w->heading(), "  Inbox (1)");
+    EXPECT_EQ(w->lists().heading(), "  Inbox (1)");
     // The unread message left the Inbox itself.
     EXPECT_EQ(app->state().iNewSMS, 0);
     EXPECT_FALSE(tree()->fixedNode(NodeKind::Inbox)->font(0).bold());
@@ -239,7 +244,7 @@ TEST_F(FolderWiringTest, InboxRowsMoveOnlyOntoInboxFoldersAndLeaveTheList)
     EXPECT_TRUE(dropOn(node(NodeKind::Inbox), messages("tbinqueue", {"3"})));
     EXPECT_EQ(folderOf(db, "tbinqueue", 3), "Inbox");
     EXPECT_EQ(listed(), (QList<qint64>{1, 4}));
-    EXPECT_EQ(w->heading(), "  A (2)");
+    EXPECT_EQ(w->lists().heading(), "  A (2)");
     EXPECT_EQ(app->state().iNewSMS, 1);
     EXPECT_TRUE(tree()->fixedNode(NodeKind::Inbox)->font(0).bold());
 }
@@ -257,7 +262,7 @@ TEST_F(FolderWiringTest, SentRowsMoveOnlyOntoSentFoldersAndAFailedMoveKeepsEvery
     EXPECT_EQ(folderOf(db, "tboutlog", 1), "SentItemsOld");
     EXPECT_EQ(folderOf(db, "tbinqueue", 1), "Inbox");
     EXPECT_EQ(listed(), (QList<qint64>{2}));
-    EXPECT_EQ(w->heading(), "  Sent Items (1)");
+    EXPECT_EQ(w->lists().heading(), "  Sent Items (1)");
 
     seed::exec(db, "create trigger refuse before update on tboutlog when old.msgcode = 2 "
                    "begin select raise(abort, 'refused'); end");
@@ -277,7 +282,7 @@ TEST_F(FolderWiringTest, SentRowsMoveOnlyOntoSentFoldersAndAFailedMoveKeepsEvery
 TEST_F(FolderWiringTest, SimRowsJoinTheBookAndAGroupChosenByKindNotByText)
 {
     // The SIM list as the phonebook fills it: name, number.
-    auto* sim = qobject_cast<QStandardItemModel*>(w->simList()->model());
+    auto* sim = qobject_cast<QStandardItemModel*>(w->lists().simList()->model());
     ASSERT_NE(sim, nullptr);
     sim->appendRow({new QStandardItem("Zed"), new QStandardItem("+4455")});
     sim->appendRow({new QStandardItem("Yan"), new QStandardItem("+4466")});
@@ -330,9 +335,9 @@ TEST_F(FolderWiringTest, AddressRowsJoinAGroupOnceAndNothingElse)
 
     // Dropped on the group shown, the list shows the new member.
     show(NodeKind::Group, "Address Book");
-    EXPECT_EQ(w->heading(), "  Address Book (0)");
+    EXPECT_EQ(w->lists().heading(), "  Address Book (0)");
     EXPECT_TRUE(dropOn(node(NodeKind::Group, "Address Book"), {"lsvAddress", "", {"+442"}}));
-    EXPECT_EQ(w->heading(), "  Address Book (1)");
+    EXPECT_EQ(w->lists().heading(), "  Address Book (1)");
 
     const int members = count(db, "select count(*) from tbaddrgrps");
     EXPECT_FALSE(dropOn(node(NodeKind::AddressBook), {"lsvAddress", "", {"+441"}}));
@@ -346,7 +351,7 @@ TEST_F(FolderWiringTest, AddressRowsJoinAGroupOnceAndNothingElse)
     show(NodeKind::AddressBook);
     selectAddresses({"+441"});
     int exports = 0;
-    w->setToolbarAction(ToolbarId::Address, "AddressSIMExport", [&] { ++exports; });
+    w->commands().set(Command::AddressToSim, [&] { ++exports; });
     EXPECT_TRUE(dropOn(node(NodeKind::SimCard), {"lsvAddress", "", {"+441"}}));
     EXPECT_EQ(exports, 1);
 
@@ -361,11 +366,11 @@ TEST_F(FolderWiringTest, TheAddressListDragsItsSelectedNumbersInListOrder)
 {
     show(NodeKind::AddressBook);
     selectAddresses({"+442", "+441"});
-    const DragItems items = selectedListItems(*w->addressList(), "lsvAddress", 1);
+    const DragItems items = selectedListItems(*w->lists().addressList(), "lsvAddress", 1);
     EXPECT_EQ(items.source, "lsvAddress");
     EXPECT_EQ(items.keys, (QStringList{"+441", "+442"}));
-    EXPECT_FALSE(w->addressList()->dragEnabled());
-    EXPECT_FALSE(w->simList()->dragEnabled());
+    EXPECT_FALSE(w->lists().addressList()->dragEnabled());
+    EXPECT_FALSE(w->lists().simList()->dragEnabled());
 }
 
 // ------------------------------------------------------------ the logs
@@ -397,12 +402,12 @@ TEST_F(FolderWiringTest, InboxLogHoldsTheSelectedRowsInListOrderByteForByte)
     const QString path = QDir(testenv::newDir("export")).filePath("inbox.txt");
     testenv::windows().setFileAnswerer([&](const ScriptedWindowServices::FileAsked&) { return path; });
     show(NodeKind::Inbox, "Inbox");
-    w->columnClick(MessageListModel::DateColumn); // newest first
+    w->lists().columnClick(MessageListModel::DateColumn); // newest first
     ASSERT_EQ(listed(), (QList<qint64>{3, 2, 1}));
     selectCodes({1, 3});
 
     const QDateTime before = QDateTime::currentDateTime();
-    ASSERT_TRUE(w->dispatchToolbar(ToolbarId::Inbox, "exportfile"));
+    w->commands().run(Command::InboxExport);
     const QDateTime after = QDateTime::currentDateTime();
     ASSERT_EQ(prompt().count(), 1);
     EXPECT_EQ(prompt().shown()[0].text, "Export completed");
@@ -431,15 +436,15 @@ TEST_F(FolderWiringTest, SentLogAsksBeforeReplacingAFileAndReportsAFailedWrite)
     show(NodeKind::SentItems);
 
     // Nothing selected.
-    w->messageList()->selectionModel()->clearSelection();
-    w->dispatchToolbar(ToolbarId::SentItems, "exportfile");
+    w->lists().messageList()->selectionModel()->clearSelection();
+    w->commands().run(Command::SentExport);
     ASSERT_EQ(prompt().count(), 1);
     EXPECT_EQ(prompt().shown()[0].text, "Please select items to export");
 
     selectCodes({1, 2});
     prompt().reset();
     prompt().queue(UserPrompt::Answer::Cancel);
-    w->dispatchToolbar(ToolbarId::SentItems, "exportfile");
+    w->commands().run(Command::SentExport);
     ASSERT_EQ(prompt().count(), 1);
     EXPECT_EQ(prompt().shown()[0].title, "File already exists");
     EXPECT_EQ(prompt().shown()[0].text, "Overwrite existing file?");
@@ -448,7 +453,7 @@ TEST_F(FolderWiringTest, SentLogAsksBeforeReplacingAFileAndReportsAFailedWrite)
     prompt().reset();
     prompt().queue(UserPrompt::Answer::Ok);
     const QDateTime before = QDateTime::currentDateTime();
-    w->dispatchToolbar(ToolbarId::SentItems, "exportfile");
+    w->commands().run(Command::SentExport);
     const QDateTime after = QDateTime::currentDateTime();
     ASSERT_EQ(prompt().count(), 2);
     EXPECT_EQ(prompt().shown()[1].text, "Export completed");
@@ -464,7 +469,7 @@ TEST_F(FolderWiringTest, SentLogAsksBeforeReplacingAFileAndReportsAFailedWrite)
     // A file that cannot be written is reported, never as completed.
     chosen = QDir(dir).filePath("missing/folder/sent.txt");
     prompt().reset();
-    w->dispatchToolbar(ToolbarId::SentItems, "exportfile");
+    w->commands().run(Command::SentExport);
     ASSERT_EQ(prompt().count(), 1);
     EXPECT_EQ(prompt().shown()[0].title, "Error");
     EXPECT_NE(prompt().shown()[0].text, "Export completed");
@@ -480,18 +485,18 @@ TEST_F(FolderWiringTest, DeleteKeepsTheRowWhoseStatementFailedAndReportsOnce)
     show(NodeKind::Inbox, "Inbox");
     selectCodes({1, 2, 3});
     prompt().queue(UserPrompt::Answer::No);
-    w->dispatchToolbar(ToolbarId::Inbox, "delete");
+    w->commands().run(Command::InboxDelete);
     EXPECT_EQ(listed(), (QList<qint64>{1, 2, 3}));
     EXPECT_EQ(prompt().shown()[0].title, "Delete");
     EXPECT_EQ(prompt().shown()[0].text, "Confirm Delete Selected?");
     EXPECT_EQ(prompt().shown()[0].buttons, UserPrompt::Buttons::YesNoDefaultNo);
 
     prompt().reset();
-    w->dispatchToolbar(ToolbarId::Inbox, "delete");
+    w->commands().run(Command::InboxDelete);
     EXPECT_EQ(listed(), (QList<qint64>{2}));
     EXPECT_EQ(count(db, "select count(*) from tbinqueue where msgfolder='Inbox'"), 1);
     EXPECT_EQ(count(db, "select count(*) from tbinqueue where msgcode=2"), 1);
-    EXPECT_EQ(w->heading(), "  Inbox (1)");
+    EXPECT_EQ(w->lists().heading(), "  Inbox (1)");
     ASSERT_EQ(prompt().count(), 2);
     EXPECT_EQ(prompt().shown()[1].text, "Unable to delete record");
     EXPECT_EQ(prompt().shown()[1].title, "Database Error");
@@ -504,23 +509,23 @@ TEST_F(FolderWiringTest, DeleteKeepsTheRowWhoseStatementFailedAndReportsOnce)
     show(NodeKind::SentItems);
     selectCodes({2});
     prompt().reset();
-    w->dispatchToolbar(ToolbarId::SentItems, "delete");
+    w->commands().run(Command::SentDelete);
     EXPECT_EQ(prompt().shown()[0].title, "Velquarin");
     EXPECT_EQ(count(db, "select count(*) from tboutlog where msgcode=2"), 0);
     EXPECT_EQ(count(db, "select count(*) from tboutqueue where msgcode=2"), 1);
     EXPECT_EQ(count(db, "select count(*) from tbinqueue where msgcode=2"), 1);
     show(NodeKind::Outbox);
     selectCodes({2});
-    w->dispatchToolbar(ToolbarId::Outbox, "delete");
+    w->commands().run(Command::OutboxDelete);
     EXPECT_EQ(count(db, "select count(*) from tboutqueue"), 0);
-    EXPECT_EQ(w->heading(), "  Outbox (0)");
+    EXPECT_EQ(w->lists().heading(), "  Outbox (0)");
 
     // The Delete key asks the Inbox's question, titled "Delete", in every
     // folder, and deletes from the folder shown.
     show(NodeKind::SentItems);
     selectCodes({1});
     prompt().reset();
-    QTest::keyClick(w->messageList(), Qt::Key_Delete);
+    QTest::keyClick(w->lists().messageList(), Qt::Key_Delete);
     ASSERT_EQ(prompt().count(), 1);
     EXPECT_EQ(prompt().shown()[0].title, "Delete");
     EXPECT_EQ(prompt().shown()[0].text, "Confirm Delete Selected?");
@@ -540,9 +545,9 @@ TEST_F(FolderWiringTest, RowsTakenOutOfTheListMarkNoOtherMessageRead)
         return db.query("select msgstatus from tbinqueue where msgcode=?", {code}).value(0, 0).toString();
     };
     auto makeCurrent = [this](qint64 code) {
-        QItemSelectionModel* sel = w->messageList()->selectionModel();
+        QItemSelectionModel* sel = w->lists().messageList()->selectionModel();
         sel->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
-        const QModelIndex at = w->messageModel()->index(w->messageModel()->rowOfCode(code), 0);
+        const QModelIndex at = w->lists().messageModel()->index(w->lists().messageModel()->rowOfCode(code), 0);
         sel->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     };
     show(NodeKind::Inbox, "Inbox");
@@ -551,29 +556,29 @@ TEST_F(FolderWiringTest, RowsTakenOutOfTheListMarkNoOtherMessageRead)
     EXPECT_EQ(app->state().iNewSMS, 3);
 
     makeCurrent(3);
-    EXPECT_FALSE(w->messageText()->isHidden());
+    EXPECT_FALSE(w->findChild<QPlainTextEdit*>("txtMessage")->isHidden());
     EXPECT_EQ(app->state().iNewSMS, 2);
-    w->dispatchToolbar(ToolbarId::Inbox, "delete");
+    w->commands().run(Command::InboxDelete);
     EXPECT_EQ(listed(), (QList<qint64>{1, 2, 7}));
     EXPECT_EQ(statusOf(2), "N");
     EXPECT_EQ(statusOf(7), "N");
     EXPECT_EQ(app->state().iNewSMS, 2);
-    EXPECT_TRUE(w->messageText()->isHidden());
+    EXPECT_TRUE(w->findChild<QPlainTextEdit*>("txtMessage")->isHidden());
 
     // The same for rows dragged away to a folder; the pane no longer shows
     // a message that has left the list.
     makeCurrent(1);
-    EXPECT_FALSE(w->messageText()->isHidden());
+    EXPECT_FALSE(w->findChild<QPlainTextEdit*>("txtMessage")->isHidden());
     EXPECT_TRUE(dropOn(node(NodeKind::InboxFolder, "InboxA"), messages("tbinqueue", {"1"})));
     EXPECT_EQ(listed(), (QList<qint64>{2, 7}));
     EXPECT_EQ(statusOf(2), "N");
     EXPECT_EQ(app->state().iNewSMS, 2);
-    EXPECT_TRUE(w->messageText()->isHidden());
+    EXPECT_TRUE(w->findChild<QPlainTextEdit*>("txtMessage")->isHidden());
     EXPECT_TRUE(tree()->fixedNode(NodeKind::Inbox)->font(0).bold());
 
     // A row the operator picks is still shown and marked read.
     makeCurrent(7);
-    EXPECT_FALSE(w->messageText()->isHidden());
+    EXPECT_FALSE(w->findChild<QPlainTextEdit*>("txtMessage")->isHidden());
     EXPECT_EQ(statusOf(7), "O");
     EXPECT_EQ(app->state().iNewSMS, 1);
 }
@@ -581,8 +586,8 @@ TEST_F(FolderWiringTest, RowsTakenOutOfTheListMarkNoOtherMessageRead)
 TEST_F(FolderWiringTest, ResendReportsSuccessOnlyWhenEveryCopyWasQueued)
 {
     show(NodeKind::SentItems);
-    w->messageList()->selectionModel()->clearSelection();
-    w->dispatchToolbar(ToolbarId::SentItems, "resend");
+    w->lists().messageList()->selectionModel()->clearSelection();
+    w->commands().run(Command::SentResend);
     ASSERT_EQ(prompt().count(), 1);
     EXPECT_EQ(prompt().shown()[0].text, "Please select message to resend");
     EXPECT_EQ(count(db, "select count(*) from tboutqueue"), 1);
@@ -590,13 +595,13 @@ TEST_F(FolderWiringTest, ResendReportsSuccessOnlyWhenEveryCopyWasQueued)
 
     selectCodes({1, 2});
     prompt().reset();
-    w->dispatchToolbar(ToolbarId::SentItems, "resend");
+    w->commands().run(Command::SentResend);
     ASSERT_EQ(prompt().count(), 1);
     EXPECT_EQ(prompt().shown()[0].text, "Selected Messages sucessfully sent to Out Queue");
     EXPECT_EQ(prompt().shown()[0].icon, UserPrompt::Icon::Information);
     EXPECT_EQ(count(db, "select count(*) from tboutqueue where msgno in ('+449','+448')"), 2);
     EXPECT_TRUE(app->state().bOutboxChanged);
-    EXPECT_FALSE(w->messageList()->selectionModel()->hasSelection());
+    EXPECT_FALSE(w->lists().messageList()->selectionModel()->hasSelection());
 
     // One copy refused: reported, and the other is still queued.
     seed::exec(db, "create trigger refuse before insert on tboutqueue when new.msgno = '+448' "
@@ -604,7 +609,7 @@ TEST_F(FolderWiringTest, ResendReportsSuccessOnlyWhenEveryCopyWasQueued)
     app->state().bOutboxChanged = false;
     selectCodes({1, 2});
     prompt().reset();
-    w->dispatchToolbar(ToolbarId::SentItems, "resend");
+    w->commands().run(Command::SentResend);
     ASSERT_EQ(prompt().count(), 1);
     EXPECT_EQ(prompt().shown()[0].text, "Unable to add record");
     EXPECT_EQ(prompt().shown()[0].title, "Database Error");
@@ -617,7 +622,7 @@ TEST_F(FolderWiringTest, ResendReportsSuccessOnlyWhenEveryCopyWasQueued)
     app->state().bOutboxChanged = false;
     selectCodes({2});
     prompt().reset();
-    w->dispatchToolbar(ToolbarId::SentItems, "resend");
+    w->commands().run(Command::SentResend);
     EXPECT_EQ(prompt().shown()[0].text, "Unable to add record");
     EXPECT_FALSE(app->state().bOutboxChanged);
 
@@ -627,7 +632,7 @@ TEST_F(FolderWiringTest, ResendReportsSuccessOnlyWhenEveryCopyWasQueued)
     show(NodeKind::SentItems);
     selectCodes({9});
     prompt().reset();
-    w->dispatchToolbar(ToolbarId::SentItems, "resend");
+    w->commands().run(Command::SentResend);
     ASSERT_EQ(prompt().count(), 1);
     EXPECT_EQ(prompt().shown()[0].title, "Warning");
     EXPECT_TRUE(prompt().shown()[0].text.contains("\"12 34 x\"")) << prompt().shown()[0].text.toStdString();
@@ -662,7 +667,7 @@ TEST_F(FolderWiringTest, NewFolderDialogRefusesBadNamesThenAddsAndShowsTheFolder
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added->text(0), "O'Brien's");
     EXPECT_EQ(tree()->currentItem(), added);
-    EXPECT_EQ(w->heading(), "  O'Brien's (0)");
+    EXPECT_EQ(w->lists().heading(), "  O'Brien's (0)");
 
     // The same name under Sent Items is its own folder.
     tried = {"A"};
@@ -701,7 +706,7 @@ TEST_F(FolderWiringTest, ThePopUpActsOnTheNodeRightClickedNotTheOneShown)
     show(NodeKind::InboxFolder, "InboxB");
     ASSERT_TRUE(rightClickAndPick(node(NodeKind::InboxFolder, "InboxA"), "mnuInboxRename"));
     EXPECT_EQ(tree()->currentItem(), node(NodeKind::InboxFolder, "InboxA"));
-    EXPECT_EQ(w->heading(), "  A (1)");
+    EXPECT_EQ(w->lists().heading(), "  A (1)");
     QPointer<QLineEdit> editor;
     ASSERT_TRUE(testenv::waitUntil(
         [&] { return (editor = tree()->findChild<QLineEdit*>()) != nullptr && editor->isVisible(); }));
@@ -716,8 +721,8 @@ TEST_F(FolderWiringTest, ThePopUpActsOnTheNodeRightClickedNotTheOneShown)
 
     // Fixed nodes other than the top folders have no menu entries of ours.
     QMenu menu;
-    w->fillNodeMenu(menu, node(NodeKind::Outbox));
-    w->fillNodeMenu(menu, node(NodeKind::SimCard));
+    w->navigator().fillNodeMenu(menu, node(NodeKind::Outbox));
+    w->navigator().fillNodeMenu(menu, node(NodeKind::SimCard));
     EXPECT_TRUE(menu.isEmpty());
 }
 

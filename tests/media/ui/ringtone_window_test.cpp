@@ -19,11 +19,15 @@
 #include "base/Database.h"
 #include "base/Sound.h"
 #include "mainwindow/AppCommands.h"
+#include "mainwindow/CommandTable.h"
+#include "mainwindow/FolderNavigator.h"
+#include "mainwindow/ListPane.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MessageListModel.h"
 #include "media/RecordingMidiOut.h"
 #include "media/ui/PlayerWiring.h"
 #include "media/ui/RingtonePlayer.h"
+#include "reading/ui/ReadingWiring.h"
 #include "base/EngineState.h"
 #include "sms/Ringtone.h"
 #include "sms/SmartMessage.h"
@@ -393,19 +397,20 @@ TEST(RingtoneWindow, TheDetailPanesPlayButtonPlaysTheRingtoneShown)
     RingtonePlayerWindow::setMidiOutFactory(recordingTo(rec));
     TestApp app(db);
     MainWindow window(app);
+    ReadingUi* reading = installReading(window.navigator(), window.commands(), app);
     window.populate();
     window.show();
-    installRingtonePlayer(window, app);
-    auto* play = window.messageText()->parentWidget()->findChild<QPushButton*>("cmdPlay");
+    installRingtonePlayer(*reading, app);
+    auto* play = window.findChild<QPlainTextEdit*>("txtMessage")->parentWidget()->findChild<QPushButton*>("cmdPlay");
     ASSERT_NE(play, nullptr);
 
-    MessageListModel* model = window.messageModel();
+    MessageListModel* model = window.lists().messageModel();
     const auto showCode = [&](qint64 code) {
-        window.messageList()->setCurrentIndex(model->index(model->rowOfCode(code), 0));
+        window.lists().messageList()->setCurrentIndex(model->index(model->rowOfCode(code), 0));
     };
     QString content;
     showCode(1);
-    EXPECT_FALSE(shownRingtoneContent(window, app, &content)) << "a text message";
+    EXPECT_FALSE(shownRingtoneContent(window.lists(), app, &content)) << "a text message";
     EXPECT_FALSE(play->isVisible());
 
     showCode(2);

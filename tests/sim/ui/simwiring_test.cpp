@@ -14,6 +14,9 @@
 #include "base/Database.h"
 #include "base/Sound.h"
 #include "mainwindow/AppCommands.h"
+#include "mainwindow/CommandTable.h"
+#include "mainwindow/FolderNavigator.h"
+#include "mainwindow/ListPane.h"
 #include "mainwindow/MainWindow.h"
 #include "engine/ActivityScheduler.h"
 #include "base/EngineState.h"
@@ -81,7 +84,7 @@ struct SimUi : ::testing::Test {
         window = std::make_unique<MainWindow>(app);
         window->populate();
         window->show();
-        ui = installSimPhonebook(*window, app, sched, link);
+        ui = installSimPhonebook(window->lists(), window->commands(), *window->statusLabel(), app, sched, link);
         st.bModemConnected = true;
     }
     void TearDown() override
@@ -100,7 +103,7 @@ struct SimUi : ::testing::Test {
     }
     void selectIndices(const QList<int>& indices)
     {
-        QTreeView* view = window->simList();
+        QTreeView* view = window->lists().simList();
         view->clearSelection();
         for (int i : indices)
             view->selectionModel()->select(list().index(list().rowOfIndex(i), 0),
@@ -142,11 +145,11 @@ struct SimUi : ::testing::Test {
     // The address list with rows as the address book shows them, all selected.
     void chooseAddresses(const QList<QPair<QString, QString>>& rows)
     {
-        auto* m = qobject_cast<QStandardItemModel*>(window->addressList()->model());
+        auto* m = qobject_cast<QStandardItemModel*>(window->lists().addressList()->model());
         ASSERT_NE(m, nullptr);
         for (const auto& r : rows)
             m->appendRow({new QStandardItem(r.first), new QStandardItem(r.second)});
-        window->addressList()->selectAll();
+        window->lists().addressList()->selectAll();
     }
 };
 
@@ -156,15 +159,15 @@ TEST_F(SimUi, OpeningTheSimViewReadsTheSimIntoTheList)
 {
     modem.setPhonebookEntry(1, "101", "Ann");
     modem.setPhonebookEntry(3, "+44103", "Smith, J");
-    window->jumpToNode(NodeKind::SimCard);
+    window->navigator().jumpToNode(NodeKind::SimCard);
     EXPECT_TRUE(st.bSIMReadRequest);
     sched.runActivities();
     EXPECT_FALSE(st.bSIMReadRequest);
-    EXPECT_EQ(window->simList()->model(), &list());
+    EXPECT_EQ(window->lists().simList()->model(), &list());
     EXPECT_EQ(shown(), QList<int>({1, 3}));
     EXPECT_EQ(list().index(1, 0).data().toString(), "Smith, J");
     EXPECT_FALSE(list().index(0, 0).data(Qt::DecorationRole).isNull());
-    EXPECT_EQ(window->heading(), "  SIM Card (2)");
+    EXPECT_EQ(window->lists().heading(), "  SIM Card (2)");
     EXPECT_EQ(st.iSIMMaxNameLen, 8);
     EXPECT_EQ(testenv::prompt().count(), 0);
 }
