@@ -146,7 +146,21 @@ ListPane::ListPane(Database& db, EngineState& state, UserPrompt& prompt, const F
     v->addWidget(stack_, 1);
 }
 
-void ListPane::setPreview(QWidget* preview) { previewSlot_->layout()->addWidget(preview); }
+void ListPane::setPreview(QWidget* preview)
+{
+    previewSlot_->layout()->addWidget(preview);
+    // Tab reaches the pane's controls between the address list and the
+    // message list, as if the pane had been built with the lists.
+    QList<QWidget*> controls;
+    for (QWidget* w = preview->nextInFocusChain(); w != preview && preview->isAncestorOf(w); w = w->nextInFocusChain())
+        if (w->focusPolicy() != Qt::NoFocus)
+            controls << w;
+    QWidget* before = lsvAddress_;
+    for (QWidget* w : controls) {
+        QWidget::setTabOrder(before, w);
+        before = w;
+    }
+}
 
 QTreeView* ListPane::messageList() const { return lsvMessage_; }
 

@@ -52,9 +52,6 @@ QIcon toolIcon(const QString& name)
 }
 
 constexpr int px(int tw) { return twips::toPx(tw); }
-} // namespace
-
-namespace {
 
 // A label that reports a click (press and release inside it), or Space or
 // Enter while it has the focus, which it shows with a focus frame.
@@ -121,6 +118,7 @@ MainWindow::MainWindow(AppCommands& app, QWidget* parent) : QMainWindow(parent),
     auto* body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
+    body->addWidget(buildShortcutStrip());
 
     // The tree leads (left), the list part trails and takes what is left.
     Resizer::Options mainOptions;
@@ -135,7 +133,6 @@ MainWindow::MainWindow(AppCommands& app, QWidget* parent) : QMainWindow(parent),
     trvMain_->resize(px(kTreeWidthTwips), trvMain_->height());
     lists_ = new ListPane(app.db(), app.state(), app.prompt(), *trvMain_);
     navigator_ = new FolderNavigator(*trvMain_, *lists_, app.db(), app.state(), app.prompt(), this);
-    body->addWidget(buildShortcutStrip());
     rszMain_->addWidget(lists_);
     rszMain_->addWidget(trvMain_);
     body->addWidget(rszMain_, 1);
