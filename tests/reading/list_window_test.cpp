@@ -159,6 +159,15 @@ TEST_F(Reading, RowsShowInThePaneAndForwardIsForTextOnly)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(w->lists().messageModel()->rowOfCode(1)));
     EXPECT_EQ(readingOf(*w)->preview().content().code, 1);
     EXPECT_TRUE(forward->isEnabled());
+
+    // The pane's text comes just before the list in the Tab order.
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    auto* text = w->findChild<QPlainTextEdit*>("txtMessage");
+    ASSERT_NE(text, nullptr);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), text);
 }
 
 TEST_F(Reading, DragCarriesTheTableAndTheSelectedCodesInListOrder)
