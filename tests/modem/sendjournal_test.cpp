@@ -55,7 +55,7 @@ struct JournalSimTest : ::testing::Test {
     void restart()
     {
         sender.reset();
-        sender = std::make_unique<OutboxSender>(st, db);
+        sender = std::make_unique<OutboxSender>(st, db, testenv::prompt());
         sender->setChannel(&link);
     }
     // The modem dropped the line: plug it in again and reopen the port.
