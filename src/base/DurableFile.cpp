@@ -91,18 +91,23 @@ bool replace(const QString& path, const QByteArray& bytes, const QString& beside
     return false;
 }
 
-bool appendLines(int fd, const QByteArray& lines, bool sync)
+bool appendLines(int fd, const QByteArray& lines, TornLine torn, bool sync)
 {
     struct stat info {};
     off_t keep = 0;
     if (::fstat(fd, &info) != 0 || !completeLinesEnd(fd, info.st_size, &keep))
         return false;
-    if (keep != info.st_size && ::ftruncate(fd, keep) != 0)
-        return false;
-    if (writeAll(fd, lines) && (!sync || ::fdatasync(fd) == 0))
+    QByteArray bytes = lines;
+    if (keep != info.st_size) {
+        if (torn == TornLine::Close)
+            bytes.prepend('\n');
+        else if (::ftruncate(fd, keep) != 0)
+            return false;
+    }
+    if (writeAll(fd, bytes) && (!sync || ::fdatasync(fd) == 0))
         return true;
     // Not taken: nothing of it stays to be read as a record.
-    if (::ftruncate(fd, keep) == 0 && sync)
+    if (torn == TornLine::Cut && ::ftruncate(fd, keep) == 0 && sync)
         ::fdatasync(fd);
     return false;
 }

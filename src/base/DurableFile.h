@@ -22,11 +22,19 @@ bool putInPlace(const QString& from, const QString& to);
 // synced, renamed over it. When any step fails the file is as it was.
 bool replace(const QString& path, const QByteArray& bytes, const QString& besideSuffix);
 
+// What an append does with a last line the file holds without its LF (a
+// write cut short by a full disk or by the program's death), so that every
+// record starts on a fresh line.
+enum class TornLine {
+    Cut,   // cut off: for records that could read as another one when cut
+    Close, // ended with LF, left to be skipped as unreadable: for records
+           // with a check, in a file whose readers take a size that grew
+           // for a line appended meanwhile
+};
+
 // Appends whole lines, each ended by LF, to a file opened for reading and
-// appending. A last line without its LF (a write cut short by a full disk
-// or by the program's death) is cut off first, so every record starts on a
-// fresh line; what a failed write left is cut off again. Synced with
-// fdatasync unless sync is false.
-bool appendLines(int fd, const QByteArray& lines, bool sync = true);
+// appending. With TornLine::Cut, what a failed write left is cut off again.
+// Synced with fdatasync unless sync is false.
+bool appendLines(int fd, const QByteArray& lines, TornLine torn, bool sync = true);
 
 } // namespace durable

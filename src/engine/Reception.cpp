@@ -324,9 +324,9 @@ bool Reception::appendJournalLine(const QByteArray& line)
         qWarning("Reception: cannot open the receive journal %s", native.constData());
         return false;
     }
-    // A line the program stopped writing is cut off first, so that it does
+    // A line the program stopped writing is closed first, so that it does
     // not swallow this one.
-    const bool ok = durable::appendLines(fd, line);
+    const bool ok = durable::appendLines(fd, line, durable::TornLine::Close);
     ::close(fd);
     if (!ok) {
         qWarning("Reception: cannot write the receive journal %s", native.constData());

@@ -62,7 +62,7 @@ void SendJournal::closeFile()
 
 bool SendJournal::append(const QByteArray& line, bool sync)
 {
-    failing_ = !ensureOpen() || !durable::appendLines(fd_, line + '\n', sync);
+    failing_ = !ensureOpen() || !durable::appendLines(fd_, line + '\n', durable::TornLine::Cut, sync);
     if (failing_)
         closeFile();
     return !failing_;
