@@ -229,23 +229,21 @@ TEST_F(SendJournalKill, DeathsAsTheBodyIsWrittenNeverAddACopyBeyondTheLimit)
     EXPECT_EQ(logged(), QStringList({"+447700900123/E"}));
 
     // Deaths before the body leave a message that never reached the modem:
-    // it is sent in the end.
-    ASSERT_TRUE(queue.AddToOutboxQuiet("+447700900124", 1, "killed before it went", past, 9));
-    for (int death = 0; death < 3; ++death)
-        run(Death::AtThePrompt);
-    run(Death::None);
-    EXPECT_EQ(modem.submits().size(), 3);
-    EXPECT_EQ(modem.sentMessages().size(), 1);
-    EXPECT_EQ(logged(), QStringList({"+447700900123/E", "+447700900124/C"}));
-
-    // So do deaths in the link's pause before the body is written.
-    ASSERT_TRUE(queue.AddToOutboxQuiet("+447700900125", 1, "killed in the pause", past, 9));
-    for (int death = 0; death < 3; ++death)
-        run(Death::InThePauseBeforeTheBody);
-    run(Death::None);
+    // it is sent in the end, whether they come at the prompt or in the
+    // link's pause before the body is written.
+    const QList<std::pair<QString, Death>> before = {{"+447700900124", Death::AtThePrompt},
+                                                     {"+447700900125", Death::InThePauseBeforeTheBody}};
+    QStringList expected = logged();
+    for (const auto& [number, death] : before) {
+        ASSERT_TRUE(queue.AddToOutboxQuiet(number, 1, "killed before it went", past, 9));
+        for (int i = 0; i < 3; ++i)
+            run(death);
+        run(Death::None);
+        expected << number + "/C";
+        EXPECT_EQ(logged(), expected);
+    }
     EXPECT_EQ(modem.submits().size(), 4);
     EXPECT_EQ(modem.sentMessages().size(), 2);
-    EXPECT_EQ(logged(), QStringList({"+447700900123/E", "+447700900124/C", "+447700900125/C"}));
 }
 
 TEST_F(SendJournalKill, ABodyTheJournalCannotRecordIsNotWritten)
