@@ -46,9 +46,9 @@ bool OutboxSender::journalWritable()
         journalWarned_ = false;
         return true;
     }
-    qWarning("OutboxSender: cannot write %s; messages wait", qPrintable(journal_.path()));
     if (!journalWarned_) {
         journalWarned_ = true;
+        qWarning("OutboxSender: cannot write %s; messages wait", qPrintable(journal_.path()));
         prompt_.notify(UserPrompt::Icon::Warning, QStringLiteral("Warning"),
                        QStringLiteral("Messages in the Outbox are waiting: the file %1 in the data folder %2 "
                                       "cannot be written (the disk may be full). They are sent once it can be "
