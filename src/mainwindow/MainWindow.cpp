@@ -174,69 +174,67 @@ void MainWindow::buildMenus()
     QMenu* settings = system->addMenu(QStringLiteral("Se&ttings"));
     settings->setObjectName(QStringLiteral("mnuSystemSetting"));
     for (const SettingsMenu::Entry& e : SettingsMenu::entries()) {
-        const QString name = QStringLiteral("mnu") + e.objectName;
-        addMenuEntry(settings, e.caption, name);
-        if (e.available) {
-            const auto open = e.open;
-            setMenuAction(name, [this, open] { open(this, app_.db(), app_.state(), app_.prompt(), app_.windows()); });
-        }
+        QAction* entry = settings->addAction(e.caption);
+        entry->setObjectName(QStringLiteral("mnu") + e.objectName);
+        // A settings form not yet built leaves its entry disabled.
+        entry->setEnabled(e.available);
+        if (e.available)
+            connect(entry, &QAction::triggered, this,
+                    [this, open = e.open] { open(this, app_.db(), app_.state(), app_.prompt(), app_.windows()); });
     }
     QMenu* password = system->addMenu(QStringLiteral("Change &Password"));
     password->setObjectName(QStringLiteral("mnuSettingPassword"));
-    addMenuEntry(password, QStringLiteral("Change &User Password"), QStringLiteral("mnuChgPwdUsr"));
-    addMenuEntry(password, QStringLiteral("Change &Admin Password"), QStringLiteral("mnuChgPwdAdm"));
+    addMenuEntry(password, QStringLiteral("Change &User Password"), MenuCommand::ChangeUserPassword);
+    addMenuEntry(password, QStringLiteral("Change &Admin Password"), MenuCommand::ChangeAdminPassword);
     system->addSeparator();
-    addMenuEntry(system, QStringLiteral("System &Log"), QStringLiteral("mnuSystemLog"));
-    addMenuEntry(system, QStringLiteral("&Minimise to System Tray"), QStringLiteral("mnuMinimise"));
+    addMenuEntry(system, QStringLiteral("System &Log"), MenuCommand::SystemLog);
+    addMenuEntry(system, QStringLiteral("&Minimise to System Tray"), MenuCommand::MinimiseToTray);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
-    addMenuEntry(help, QStringLiteral("&Content"), QStringLiteral("mnuHelpContent"));
-    addMenuEntry(help, QStringLiteral("&User Manual"), QStringLiteral("mnuHelpUserManual"));
+    addMenuEntry(help, QStringLiteral("&Content"), MenuCommand::HelpContent);
+    addMenuEntry(help, QStringLiteral("&User Manual"), MenuCommand::HelpUserManual);
     help->addSeparator();
-    addMenuEntry(help, QStringLiteral("&About"), QStringLiteral("mnuHelpAbout"));
+    addMenuEntry(help, QStringLiteral("&About"), MenuCommand::HelpAbout);
 }
 
-QAction* MainWindow::addMenuEntry(QMenu* menu, const QString& caption, const QString& objectName)
+QString MainWindow::menuEntryName(MenuCommand command)
+{
+    switch (command) {
+    case MenuCommand::ChangeUserPassword: return QStringLiteral("mnuChgPwdUsr");
+    case MenuCommand::ChangeAdminPassword: return QStringLiteral("mnuChgPwdAdm");
+    case MenuCommand::SystemLog: return QStringLiteral("mnuSystemLog");
+    case MenuCommand::MinimiseToTray: return QStringLiteral("mnuMinimise");
+    case MenuCommand::HelpContent: return QStringLiteral("mnuHelpContent");
+    case MenuCommand::HelpUserManual: return QStringLiteral("mnuHelpUserManual");
+    case MenuCommand::HelpAbout: return QStringLiteral("mnuHelpAbout");
+    }
+    return {};
+}
+
+void MainWindow::addMenuEntry(QMenu* menu, const QString& caption, MenuCommand command)
 {
     QAction* a = menu->addAction(caption);
-    a->setObjectName(objectName);
+    a->setObjectName(menuEntryName(command));
     // Disabled until the part that owns the command installs it.
     a->setEnabled(false);
-    menuActions_.emplace(objectName, std::function<void()>());
-    connect(a, &QAction::triggered, this, [this, objectName] { dispatchMenu(objectName); });
-    return a;
+    menuEntries_[size_t(command)] = a;
+    connect(a, &QAction::triggered, this, [this, command] {
+        // A copy: the command may replace itself.
+        if (const std::function<void()> action = menuCommands_[size_t(command)])
+            action();
+    });
 }
 
 QAction* MainWindow::menuAction(const QString& objectName) const
 {
-    if (menuActions_.find(objectName) == menuActions_.end())
-        return nullptr;
-    return findChild<QAction*>(objectName);
+    return menuBar()->findChild<QAction*>(objectName);
 }
 
-bool MainWindow::setMenuAction(const QString& objectName, std::function<void()> action)
+void MainWindow::setMenuCommand(MenuCommand command, std::function<void()> action)
 {
-    const auto it = menuActions_.find(objectName);
-    if (it == menuActions_.end())
-        return false;
-    it->second = std::move(action);
-    if (QAction* a = findChild<QAction*>(objectName))
-        a->setEnabled(bool(it->second));
-    return true;
-}
-
-bool MainWindow::dispatchMenu(const QString& objectName)
-{
-    const auto it = menuActions_.find(objectName);
-    if (it == menuActions_.end())
-        return false;
-    if (it->second) {
-        // A copy: the command may replace itself.
-        const std::function<void()> action = it->second;
-        action();
-    }
-    return true;
+    menuCommands_[size_t(command)] = std::move(action);
+    menuEntries_[size_t(command)]->setEnabled(bool(menuCommands_[size_t(command)]));
 }
 
 void MainWindow::buildStatusBar()

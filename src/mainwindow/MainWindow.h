@@ -6,7 +6,6 @@
 #include <QMainWindow>
 #include <array>
 #include <functional>
-#include <map>
 
 #include "mainwindow/FolderViews.h"
 
@@ -49,12 +48,14 @@ public:
 
     // --- Menu commands ------------------------------------------------------
     // The entries of the menu bar whose commands the parts that own them
-    // install, by object name ("mnuHelpAbout", "mnuSystemLog", ...). An entry
-    // is disabled until its command is set; unknown names are refused.
+    // install. An entry is disabled until its command is set.
+    enum class MenuCommand {
+        ChangeUserPassword, ChangeAdminPassword, SystemLog, MinimiseToTray, HelpContent, HelpUserManual, HelpAbout,
+    };
+    static constexpr int kMenuCommandCount = int(MenuCommand::HelpAbout) + 1;
+    void setMenuCommand(MenuCommand command, std::function<void()> action);
+    // An entry of the menu bar by its object name; nullptr when there is none.
     QAction* menuAction(const QString& objectName) const;
-    bool setMenuAction(const QString& objectName, std::function<void()> action);
-    // Runs the command of an entry; false for an unknown name.
-    bool dispatchMenu(const QString& objectName);
 
 public slots:
     // The Outbox menu's caption and the status light follow the pause.
@@ -71,7 +72,9 @@ protected:
 
 private:
     void buildMenus();
-    QAction* addMenuEntry(QMenu* menu, const QString& caption, const QString& objectName);
+    void addMenuEntry(QMenu* menu, const QString& caption, MenuCommand command);
+    // The entry's object name ("mnuHelpAbout", "mnuSystemLog", ...).
+    static QString menuEntryName(MenuCommand command);
     void buildStatusBar();
     void buildToolbars(QWidget* strip);
     QWidget* buildShortcutStrip();
@@ -84,7 +87,8 @@ private:
     QLabel* lblMessageId_ = nullptr;
     QAction* mnuActivate_ = nullptr;
 
-    std::map<QString, std::function<void()>> menuActions_;
+    std::array<std::function<void()>, kMenuCommandCount> menuCommands_;
+    std::array<QAction*, kMenuCommandCount> menuEntries_{};
     CommandTable* commands_ = nullptr;
     std::array<QToolBar*, 6> toolbars_{};
     Resizer* rszMain_ = nullptr;

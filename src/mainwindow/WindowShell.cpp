@@ -17,15 +17,15 @@ WindowShell installWindowShell(MainWindow& window, AppCommands& app, TrayIcon* i
     shell.tray->setObjectName(QStringLiteral("trayController"));
     TrayController* tray = shell.tray;
 
-    window.setMenuAction(QStringLiteral("mnuHelpContent"),
-                         [a = &app] { HelpFiles::showContent(a->prompt(), a->windows()); });
-    window.setMenuAction(QStringLiteral("mnuHelpUserManual"),
-                         [a = &app] { HelpFiles::showManual(a->prompt(), a->windows()); });
-    window.setMenuAction(QStringLiteral("mnuHelpAbout"), [w = &window] { openAboutBox(w); });
+    window.setMenuCommand(MainWindow::MenuCommand::HelpContent,
+                          [a = &app] { HelpFiles::showContent(a->prompt(), a->windows()); });
+    window.setMenuCommand(MainWindow::MenuCommand::HelpUserManual,
+                          [a = &app] { HelpFiles::showManual(a->prompt(), a->windows()); });
+    window.setMenuCommand(MainWindow::MenuCommand::HelpAbout, [w = &window] { openAboutBox(w); });
     // The log as it is now; later traffic shows at the next opening.
-    window.setMenuAction(QStringLiteral("mnuSystemLog"),
-                         [w = &window, a = &app] { openLogWindow(w, a->modemLog()); });
-    window.setMenuAction(QStringLiteral("mnuMinimise"), [tray] { tray->minimise(); });
+    window.setMenuCommand(MainWindow::MenuCommand::SystemLog,
+                          [w = &window, a = &app] { openLogWindow(w, a->modemLog()); });
+    window.setMenuCommand(MainWindow::MenuCommand::MinimiseToTray, [tray] { tray->minimise(); });
     // The minimise key of each toolbar ("minimize" on the message toolbars,
     // "Minimise" on the others).
     for (const Command key : {Command::InboxMinimise, Command::OutboxMinimise, Command::SentMinimise,

@@ -165,14 +165,12 @@ TEST_F(Shell, EntriesWaitDisabledForTheirCommands)
     EXPECT_EQ(logs, 1);
 
     int about = 0;
-    EXPECT_TRUE(w->setMenuAction("mnuHelpAbout", [&] { ++about; }));
+    w->setMenuCommand(MainWindow::MenuCommand::HelpAbout, [&] { ++about; });
     EXPECT_TRUE(w->menuAction("mnuHelpAbout")->isEnabled());
     w->menuAction("mnuHelpAbout")->trigger();
     EXPECT_EQ(about, 1);
-    EXPECT_FALSE(w->setMenuAction("mnuNoSuchThing", [] {}));
     EXPECT_EQ(w->menuAction("mnuNoSuchThing"), nullptr);
-    EXPECT_FALSE(w->dispatchMenu("mnuNoSuchThing"));
-    EXPECT_TRUE(w->setMenuAction("mnuHelpAbout", nullptr));
+    w->setMenuCommand(MainWindow::MenuCommand::HelpAbout, nullptr);
     EXPECT_FALSE(w->menuAction("mnuHelpAbout")->isEnabled());
 }
 

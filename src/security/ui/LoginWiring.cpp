@@ -26,9 +26,9 @@ WindowShell installLoginAndTray(MainWindow& window, AppCommands& app, TrayIcon* 
     // Change User Password / Change Admin Password: the administrator
     // password first, in a login window over the main window.
     for (const int kind : {int(security::UserPassword), int(security::AdminPassword)}) {
-        const QString name = kind == security::UserPassword ? QStringLiteral("mnuChgPwdUsr")
-                                                            : QStringLiteral("mnuChgPwdAdm");
-        window.setMenuAction(name, [appp, main, kind] {
+        const auto entry = kind == security::UserPassword ? MainWindow::MenuCommand::ChangeUserPassword
+                                                          : MainWindow::MenuCommand::ChangeAdminPassword;
+        window.setMenuCommand(entry, [appp, main, kind] {
             openSingleDialog<LoginDialog>(main, appp->db(), appp->prompt(), LoginMode::AdminCheck, kind);
         });
     }
