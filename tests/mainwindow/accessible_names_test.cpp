@@ -209,15 +209,20 @@ TEST_F(AccessibleNames, TheShortcutButtonsAreNamedButtonsAScreenReaderCanPress)
         action->doAction(QAccessibleActionInterface::pressAction());
         EXPECT_EQ(w->folderTree()->currentItem()->text(0), QLatin1String(caption));
     }
-    // From the keyboard: Tab reaches each, Space presses it.
+    // From the keyboard: Tab from the folder tree reaches each, Space
+    // presses it.
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    auto tabTo = [&](QWidget* target) {
+        w->folderTree()->setFocus(Qt::MouseFocusReason);
+        for (int presses = 0; presses < 100 && QApplication::focusWidget() != target; ++presses)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        return target->hasFocus();
+    };
     for (const auto& [which, caption] : buttons) {
         QWidget* button = w->shortcutButton(which);
-        EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus) << caption;
         w->jumpToNode(which == IconStore::Shortcut::Inbox ? NodeKind::Outbox : NodeKind::Inbox);
-        button->setFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(button->hasFocus()) << caption;
+        ASSERT_TRUE(tabTo(button)) << caption;
         QTest::keyClick(button, Qt::Key_Space);
         EXPECT_EQ(w->folderTree()->currentItem()->text(0), QLatin1String(caption));
     }
@@ -226,9 +231,7 @@ TEST_F(AccessibleNames, TheShortcutButtonsAreNamedButtonsAScreenReaderCanPress)
     // signal level are named.
     QWidget* logo = w->logoLabel();
     EXPECT_EQ(nameFault(logo), QString());
-    EXPECT_TRUE(logo->focusPolicy() & Qt::TabFocus);
-    logo->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(logo->hasFocus());
+    ASSERT_TRUE(tabTo(logo));
     testenv::windows().reset();
     QTest::keyClick(logo, Qt::Key_Space);
     QTest::keyClick(logo, Qt::Key_Return);
