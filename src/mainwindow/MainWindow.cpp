@@ -341,7 +341,7 @@ void MainWindow::buildToolbars(QWidget* strip)
     };
     v->addWidget(rule("Line1"));
     for (ToolbarId id : allToolbars()) {
-        auto* bar = new QToolBar(toolbarName(id), strip);
+        auto* bar = new QToolBar(toolbarTitle(id), strip);
         bar->setObjectName(toolbarName(id));
         bar->setMovable(false);
         bar->setFloatable(false);
