@@ -1,5 +1,6 @@
 #include "controls/Accessibility.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
@@ -117,4 +118,31 @@ void setEntryCaption(QAction* action, const QString& caption)
             QAccessible::updateAccessibility(&changed);
         }
     }
+}
+
+void describeTicks(QAbstractItemView* list)
+{
+    QAbstractItemModel* model = list ? list->model() : nullptr;
+    if (!model)
+        return;
+    auto describe = [model](const QModelIndex& from, const QModelIndex& to) {
+        for (int row = from.row(); row <= to.row(); ++row) {
+            for (int column = from.column(); column <= to.column(); ++column) {
+                const QModelIndex cell = model->index(row, column, from.parent());
+                if (!(model->flags(cell) & Qt::ItemIsUserCheckable))
+                    continue;
+                const bool ticked = cell.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+                const QString text = ticked ? QStringLiteral("checked") : QStringLiteral("not checked");
+                if (cell.data(Qt::AccessibleDescriptionRole).toString() != text)
+                    model->setData(cell, text, Qt::AccessibleDescriptionRole);
+            }
+        }
+    };
+    QObject::connect(model, &QAbstractItemModel::dataChanged, list, describe);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, list,
+                     [model, describe](const QModelIndex& parent, int first, int last) {
+                         const int columns = model->columnCount(parent);
+                         if (columns > 0)
+                             describe(model->index(first, 0, parent), model->index(last, columns - 1, parent));
+                     });
 }

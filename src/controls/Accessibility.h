@@ -4,6 +4,7 @@
 // whose captions change.
 #include <QString>
 
+class QAbstractItemView;
 class QAction;
 
 // From then on Shift+F10 opens the context menu of the control with the
@@ -15,3 +16,9 @@ void installKeyboardContextMenus();
 // Sets the caption of a menu entry and tells a screen reader, which keeps
 // the name it read first until it is told the name changed.
 void setEntryCaption(QAction* action, const QString& caption);
+
+// The rows of a check list are read with their tick. Qt's bridge to the
+// desktop's screen readers does not pass on that a row can be ticked, so
+// an unticked row would sound like any other: each tickable row's
+// description says "checked" or "not checked" and follows the tick.
+void describeTicks(QAbstractItemView* list);
