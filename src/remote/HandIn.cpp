@@ -88,13 +88,18 @@ void HandIn::runImport()
             ++left;
             continue;
         }
-        if (tried == kRowsPerPass) {
-            more = true;
-            break;
+        // What the row itself shows is judged without a transaction.
+        QDateTime due;
+        QString reason = refusal(rs.value(i, 1), rs.value(i, 2), rs.value(i, 3), &due);
+        RowResult result = RowResult::Refused;
+        if (reason.isEmpty()) {
+            if (tried == kRowsPerPass) {
+                more = true;
+                break;
+            }
+            ++tried;
+            result = importRow(code, &row, &reason);
         }
-        ++tried;
-        QString reason;
-        const RowResult result = importRow(code, &row, &reason);
         if (result == RowResult::Busy) {
             // The rest of the pass waits until the lock is free again.
             busy = true;
@@ -156,6 +161,27 @@ void HandIn::runImport()
                        QStringLiteral("hand-in refused"));
 }
 
+QString HandIn::refusal(const QVariant& msgno, const QVariant& msgcontent, const QVariant& msgout,
+                        QDateTime* due) const
+{
+    const QString number = NullToEmpty(msgno).trimmed();
+    const QString content = NullToEmpty(msgcontent);
+    const QString out = NullToEmpty(msgout).trimmed();
+    if (number.isEmpty())
+        return QStringLiteral("the number is empty.");
+    // The rule of the send page: a number the modem cannot send to would
+    // only be logged as failed.
+    if (!RemoteInput::isValidPhone(number))
+        return QStringLiteral("the number \"%1\" is not a \"+\" and 1 to 20 digits.").arg(number);
+    if (content.trimmed().isEmpty())
+        return QStringLiteral("the message is empty.");
+    // No send time means now.
+    *due = out.isEmpty() ? queue_.clock().now() : RemoteInput::parseSendTime(out);
+    if (!due->isValid())
+        return QStringLiteral("the send time \"%1\" is not a date.").arg(out);
+    return QString();
+}
+
 HandIn::RowResult HandIn::importRow(qint64 code, QByteArray* row, QString* reason)
 {
     // A lock held by another program is no fault of the row, nor is any
@@ -179,29 +205,14 @@ HandIn::RowResult HandIn::importRow(qint64 code, QByteArray* row, QString* reaso
         return RowResult::Gone;
     *row = rowPrint(rs.value(0, 0), rs.value(0, 1), rs.value(0, 2));
 
+    QDateTime due;
+    const QString refused = refusal(rs.value(0, 0), rs.value(0, 1), rs.value(0, 2), &due);
+    if (!refused.isEmpty()) {
+        *reason = refused;
+        return RowResult::Refused;
+    }
     const QString number = NullToEmpty(rs.value(0, 0)).trimmed();
     const QString content = NullToEmpty(rs.value(0, 1));
-    const QString out = NullToEmpty(rs.value(0, 2)).trimmed();
-    if (number.isEmpty()) {
-        *reason = QStringLiteral("the number is empty.");
-        return RowResult::Refused;
-    }
-    // The rule of the send page: a number the modem cannot send to would
-    // only be logged as failed.
-    if (!RemoteInput::isValidPhone(number)) {
-        *reason = QStringLiteral("the number \"%1\" is not a \"+\" and 1 to 20 digits.").arg(number);
-        return RowResult::Refused;
-    }
-    if (content.trimmed().isEmpty()) {
-        *reason = QStringLiteral("the message is empty.");
-        return RowResult::Refused;
-    }
-    // No send time means now.
-    const QDateTime due = out.isEmpty() ? queue_.clock().now() : RemoteInput::parseSendTime(out);
-    if (!due.isValid()) {
-        *reason = QStringLiteral("the send time \"%1\" is not a date.").arg(out);
-        return RowResult::Refused;
-    }
 
     // Delete first: the queue's insert is then the last step before the
     // commit, and a failed insert rolls the delete back with it.

@@ -21,6 +21,7 @@
 // Database::kBusyTimeoutMs, and only Database::kBusyRecheckMs when the pass
 // goes on after meeting the lock), so the window keeps serving events. A
 // busy database is never reported as a row's fault.
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -70,6 +71,9 @@ private:
     enum class RowResult { Queued, Gone, Refused, Failed, Busy };
     // *row is the content the row was judged by.
     RowResult importRow(qint64 code, QByteArray* row, QString* reason);
+    // Why a row cannot be queued as it stands, empty when it can; *due is
+    // its send time then.
+    QString refusal(const QVariant& msgno, const QVariant& msgcontent, const QVariant& msgout, QDateTime* due) const;
     // What a row holds, in a form to compare.
     static QByteArray rowPrint(const QVariant& number, const QVariant& content, const QVariant& out);
 

@@ -503,7 +503,7 @@ TEST_F(HandInTest, RefusedRowsAreJudgedAgainOnlyWhenChanged)
 {
     const int backlog = 3 * HandIn::kRowsPerPass;
     for (int i = 1; i <= backlog; ++i)
-        handIn_(i, QStringLiteral("bad %1").arg(i), "refused", QVariant());
+        handIn_(i, "+447700900123", QStringLiteral("not GSM \u4e2d %1").arg(i), QVariant());
     handIn.importOutTemp();
     ASSERT_TRUE(waitUntil([&] { return !handIn.retryPending(); }));
     const int boxes = testenv::prompt().count();

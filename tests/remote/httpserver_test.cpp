@@ -29,7 +29,7 @@ namespace {
 QByteArray ok(const QByteArray& body)
 {
     return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
-           "\r\nConnection: close\r\n\r\n" + body;
+           "\r\nReferrer-Policy: same-origin\r\nConnection: close\r\n\r\n" + body;
 }
 const QByteArray kIndex = ok("INDEX\r\n");
 const QByteArray kSuccess = ok("OK-SUCCESS\r\n");
@@ -160,7 +160,7 @@ TEST_F(HttpServerTest, ServesPagesFromMemoryOnly)
 {
     EXPECT_EQ(get(""), kIndex);
     EXPECT_EQ(get("index.htm"), kIndex);
-    EXPECT_EQ(exchange("HEAD / HTTP/1.1\r\n\r\n"), "HTTP/1.1 200 OK\r\nContent-Length: 7\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(exchange("HEAD / HTTP/1.1\r\n\r\n"), kIndex.chopped(7));
     // Bare LF line ends are understood too.
     EXPECT_EQ(exchange("GET / HTTP/1.0\n\n"), kIndex);
 
@@ -325,6 +325,25 @@ TEST_F(HttpServerTest, SubmissionsFromPagesOfOtherSitesAreRefused)
     };
     for (const QByteArray& headers : sameSite)
         EXPECT_EQ(getWith(headers), kFail) << headers.constData();
+    // The same page aiming at the machine's name or its address on the
+    // network: Chromium sends no Sec-Fetch-* there, only its other marks.
+    const QByteArray agent = "User-Agent: Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) "
+                             "HeadlessChrome/156.0.0.0 Safari/537.36\r\n";
+    const QByteArray untrusted = host + "Connection: keep-alive\r\n";
+    const QList<QByteArray> unmarked = {
+        untrusted + agent + "Accept: image/jxl,image/avif,image/webp,image/apng,image/svg+xml,image/*,*/*;q=0.8\r\n",
+        untrusted + agent + "Accept: */*\r\n",
+        untrusted + "Upgrade-Insecure-Requests: 1\r\n" + agent + "Accept: text/html\r\n",
+        host + "Upgrade-Insecure-Requests: 1\r\n",
+        host + "Sec-Fetch-Mode: navigate\r\n",
+        host + "Sec-CH-UA-Mobile: ?0\r\n",
+        // A page on port 80 of this machine, aiming at another port.
+        host + agent + "Origin: http://127.0.0.1\r\n",
+    };
+    for (const QByteArray& headers : unmarked) {
+        EXPECT_EQ(getWith(headers), kFail) << headers.constData();
+        EXPECT_EQ(postWith(headers), kFail) << headers.constData();
+    }
     EXPECT_EQ(rows(), 0);
     EXPECT_FALSE(st.bOutboxChanged);
 
@@ -345,7 +364,10 @@ TEST_F(HttpServerTest, SubmissionsFromPagesOfOtherSitesAreRefused)
     EXPECT_EQ(postWith(QByteArray()), kSuccess);
     EXPECT_EQ(exchange("GET /sendsms.htm?" + form + " HTTP/1.0\r\n\r\n"), kSuccess);
     EXPECT_EQ(getWith("Host: localhost:" + port + "\r\nOrigin: http://localhost:" + port + "\r\n"), kSuccess);
-    EXPECT_EQ(rows(), 6);
+    // The served form posted by a browser to an address it does not trust.
+    EXPECT_EQ(postWith(untrusted + agent + "Origin: " + self + "\r\nReferer: " + self + "/index.htm\r\n"), kSuccess);
+    EXPECT_EQ(getWith("Host: localhost\r\n" + agent + "Referer: http://localhost/index.htm\r\n"), kSuccess);
+    EXPECT_EQ(rows(), 8);
     // Other pages are served whoever asks.
     EXPECT_EQ(exchange("GET / HTTP/1.1\r\n" + host + "Origin: http://evil.example\r\n\r\n"), kIndex);
 }

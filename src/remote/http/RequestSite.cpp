@@ -9,7 +9,7 @@ namespace {
 struct Authority {
     bool valid = false;
     QString host; // lower case; an IPv6 address without brackets
-    int port = -1; // -1: not given
+    int port = -1;
 };
 
 // "http://host:port/path" as an Origin or a Referer gives it.
@@ -26,7 +26,8 @@ Authority fromUrl(const QByteArray& value)
     return a;
 }
 
-// "host" or "host:port" as a Host header gives it.
+// "host" or "host:port" as a Host header gives it; without a port the
+// request went to HTTP's own.
 Authority fromHostHeader(const QByteArray& value)
 {
     Authority a;
@@ -38,15 +39,13 @@ Authority fromHostHeader(const QByteArray& value)
         return a;
     a.valid = true;
     a.host = url.host().toLower();
-    a.port = url.port(-1);
+    a.port = url.port(80);
     return a;
 }
 
 bool sameHost(const Authority& addressed, const Authority& named)
 {
-    if (!named.valid || named.host != addressed.host)
-        return false;
-    return addressed.port < 0 || named.port == addressed.port;
+    return named.valid && named.host == addressed.host && named.port == addressed.port;
 }
 
 } // namespace
@@ -108,8 +107,10 @@ bool isCrossSiteRequest(const RequestSiteHeaders& headers, const QString& localH
                 return false;
         return true;
     };
+    // Every Sec-Fetch-Site said "same-origin" or "none" by now.
+    const bool fetchSiteVouches = !headers.fetchSite.isEmpty();
     if (allEmpty(headers.origin) && allEmpty(headers.referer))
-        return false;
+        return headers.browser && !fetchSiteVouches;
 
     // The host the request was addressed to. Two different Host headers
     // leave it open: refused.
