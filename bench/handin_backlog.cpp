@@ -5,7 +5,10 @@
 // activity cycle runs with the hand-in and the sender wired in as the
 // program wires them, against the simulated modem.
 //
-//   bench_handin_backlog [refused-rows] [good-rows]      (default 10000 5)
+//   bench_handin_backlog [refused-rows] [good-rows] [text]      (default 10000 5)
+//
+// With "text" the backlog's numbers are good and their texts cannot be
+// sent, which the queue itself finds, inside a transaction per row.
 //
 // Measured: how long the first walk over the backlog takes, the time from
 // each later flag to the good row's "AT+CMGS=", and the gaps between the
@@ -32,25 +35,16 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int refused = argc > 1 ? qMax(0, atoi(argv[1])) : 10000;
     const int good = argc > 2 ? qMax(1, atoi(argv[2])) : 5;
+    const bool byText = argc > 3 && QByteArray(argv[3]) == "text";
 
-    QTemporaryDir root(QDir::tempPath() + "/velquarin-bench-XXXXXX");
-    if (!root.isValid())
-        return 2;
-    testenv::setRoot(root.path());
-    ScriptedPrompt prompt;
-
-    int rc = 0;
+    bench::HandInRun run;
+    int rc = run.start(QStringLiteral("/VelquarinBenchBacklog"));
+    if (rc != 0)
+        return rc;
     {
-        testenv::FreshDb fresh;
-        Database& db = fresh.db();
-        SharedFlagBlock flag;
-        if (flag.create(QStringLiteral("/VelquarinBenchBacklog-%1").arg(::getpid())) != SharedFlagBlock::Result::Ok) {
-            std::fprintf(stderr, "cannot create the flag block\n");
-            return 2;
-        }
-        bench::HandInEngine engine(db, prompt, flag);
-        if (!engine.open())
-            return 1;
+        Database& db = run.db();
+        SharedFlagBlock& flag = run.flag;
+        bench::HandInEngine& engine = *run.engine;
 
         QElapsedTimer clock;
         clock.start();
@@ -77,7 +71,8 @@ int main(int argc, char** argv)
             Transaction t(db);
             for (int i = 0; i < refused; ++i)
                 db.exec(QStringLiteral("INSERT INTO tbouttemp (msgno, msgcontent) VALUES (?, ?)"),
-                        {QStringLiteral("bad %1").arg(i), QStringLiteral("refused %1").arg(i)});
+                        {byText ? QStringLiteral("+447700900999") : QStringLiteral("bad %1").arg(i),
+                         (byText ? QStringLiteral("refused \u4e2d %1") : QStringLiteral("refused %1")).arg(i)});
             if (!t.commit()) {
                 std::fprintf(stderr, "cannot hand in the backlog\n");
                 return 1;
