@@ -9,7 +9,8 @@ namespace {
 struct Authority {
     bool valid = false;
     QString host; // lower case; an IPv6 address without brackets
-    int port = -1;
+    int port = -1;            // -1: a Host header without one
+    bool defaultPort = false; // an Origin's or Referer's port is its scheme's
 };
 
 // "http://host:port/path" as an Origin or a Referer gives it.
@@ -22,12 +23,13 @@ Authority fromUrl(const QByteArray& value)
         return a;
     a.valid = true;
     a.host = url.host().toLower();
-    a.port = url.port(scheme == QLatin1String("https") ? 443 : 80);
+    const int schemePort = scheme == QLatin1String("https") ? 443 : 80;
+    a.port = url.port(schemePort);
+    a.defaultPort = a.port == schemePort;
     return a;
 }
 
-// "host" or "host:port" as a Host header gives it; without a port the
-// request went to HTTP's own.
+// "host" or "host:port" as a Host header gives it.
 Authority fromHostHeader(const QByteArray& value)
 {
     Authority a;
@@ -39,13 +41,17 @@ Authority fromHostHeader(const QByteArray& value)
         return a;
     a.valid = true;
     a.host = url.host().toLower();
-    a.port = url.port(80);
+    a.port = url.port(-1);
     return a;
 }
 
 bool sameHost(const Authority& addressed, const Authority& named)
 {
-    return named.valid && named.host == addressed.host && named.port == addressed.port;
+    if (!named.valid || named.host != addressed.host)
+        return false;
+    // Without a port the request went to the default one of the scheme the
+    // browser used, which a proxy in front may have turned to HTTP.
+    return addressed.port < 0 ? named.defaultPort : named.port == addressed.port;
 }
 
 } // namespace

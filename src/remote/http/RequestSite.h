@@ -22,10 +22,10 @@
 // header. The served form posts, and a post carries an Origin.
 //
 // The host a request is addressed to is its Host header, or the address it
-// arrived at when there is none; its port is the Host header's, port 80
-// when the Host header gives none, or the port it arrived at when there is
-// no Host header. The Origin's or Referer's port counts as its scheme's
-// default when not written.
+// arrived at when there is none, with the port the Host header gives (or
+// the port it arrived at without a Host header). The Origin's or Referer's
+// port counts as its scheme's default when not written; a Host header
+// without a port matches only a scheme's default port.
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
