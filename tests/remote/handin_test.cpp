@@ -84,7 +84,7 @@ struct RunningCycle {
     ActivityScheduler scheduler;
 
     RunningCycle(EngineState& st, Database& db, SharedFlagBlock& flag, HandIn& handIn, UserPrompt& prompt)
-        : link{st}, sender{st, db}, scheduler(st, db, prompt)
+        : link{st}, sender{st, db, prompt}, scheduler(st, db, prompt)
     {
         scheduler.setChannel(&link);
         scheduler.steps().readOutboxFlag = [&flag] { return flag.readFloat(); };
