@@ -146,10 +146,8 @@ HandIn::RowResult HandIn::importRow(qint64 code, QString* reason)
     }
     // The rule of the send page: a number the modem cannot send to would
     // only be logged as failed.
-    if (!RemoteInput::isValidPhone(number)) {
-        *reason = QStringLiteral("the number \"%1\" is not a \"+\" and 1 to 20 digits.").arg(number);
+    if (!OutboxQueue::canSendTo(number, reason))
         return RowResult::Refused;
-    }
     if (content.trimmed().isEmpty()) {
         *reason = QStringLiteral("the message is empty.");
         return RowResult::Refused;

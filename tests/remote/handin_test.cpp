@@ -385,7 +385,7 @@ TEST_F(HandInTest, NumbersTheSendPageRefusesStayWithAWarning)
     const auto& box = testenv::prompt().shown()[0];
     EXPECT_EQ(box.title, "Warning");
     for (int i = 0; i < bad.size(); ++i)
-        EXPECT_TRUE(box.text.contains(QStringLiteral("Row %1: the number \"%2\"").arg(i + 1).arg(bad[i])))
+        EXPECT_TRUE(box.text.contains(QStringLiteral("\nRow %1: ").arg(i + 1) + testenv::unsendableNumber(bad[i])))
             << box.text.toStdString();
     handIn.importOutTemp();
     EXPECT_EQ(testenv::prompt().count(), 1);
@@ -475,5 +475,6 @@ TEST_F(HandInTest, AnUnansweredWarningNeverHoldsTheCycle)
     EXPECT_TRUE(prompt.shown()[0].notice);
     EXPECT_EQ(prompt.shown()[0].title, "Warning");
     EXPECT_EQ(prompt.shown()[0].icon, UserPrompt::Icon::Warning);
-    EXPECT_TRUE(prompt.shown()[0].text.contains("Row 1: the number \"+44 7700 900123\""));
+    EXPECT_TRUE(prompt.shown()[0].text.contains("\nRow 1: " + testenv::unsendableNumber("+44 7700 900123")))
+        << prompt.shown()[0].text.toStdString();
 }

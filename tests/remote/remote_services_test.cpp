@@ -195,8 +195,9 @@ TEST_F(RemoteServicesTest, GroupSendingComesFromMembersAndReachesTheNamedGroup)
     ASSERT_EQ(boxes(), 1);
     EXPECT_EQ(testenv::prompt().shown()[0].title, "Warning");
     EXPECT_TRUE(testenv::prompt().shown()[0].notice);
-    EXPECT_TRUE(testenv::prompt().shown()[0].text.contains("12 34 x"))
-        << testenv::prompt().shown()[0].text.toStdString();
+    EXPECT_EQ(testenv::prompt().shown()[0].text.toStdString(),
+              ("Unable to queue a message of the remote services.\n" + testenv::unsendableNumber("12 34 x"))
+                  .toStdString());
 }
 
 TEST_F(RemoteServicesTest, ForwardAndAutoResponse)
