@@ -23,6 +23,7 @@
 #include "wiring/EngineWiring.h"
 #include "base/Database.h"
 #include "base/SharedFlagBlock.h"
+#include "support/FixedClock.h"
 #include "support/TestEnv.h"
 #include "remote/QtPrint.h"
 #include "simmodem/SimModem.h"
@@ -79,7 +80,8 @@ class HandInTest : public ::testing::Test {
 protected:
     testenv::FreshDb f;
     EngineState st;
-    OutboxQueue queue{f.db(), testenv::prompt(), st};
+    testenv::FixedClock clock;
+    OutboxQueue queue{f.db(), testenv::prompt(), st, clock};
     SharedFlagBlock flag;
     // Per process, so that parallel tests and a running program never meet.
     QByteArray flagName = "/VelquarinTestOutbox-" + QByteArray::number(::getpid());
@@ -124,7 +126,6 @@ TEST_F(HandInTest, QueuesEachRowOnceAtItsTimeAndLowersTheFlag)
     handIn_(3, "003", "third", QVariant());
     handIn_(4, "004", "fourth", "2030-12-31T18:32");
     ASSERT_TRUE(flag.writeFloat(1.0f));
-    const QDateTime now = QDateTime::currentDateTime();
 
     handIn.importOutTemp();
     EXPECT_EQ(flag.readFloat(), 0.0f);
@@ -133,8 +134,8 @@ TEST_F(HandInTest, QueuesEachRowOnceAtItsTimeAndLowersTheFlag)
     ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(rows[0], "+441|first|2030-12-31 18:30:00|9");
     EXPECT_EQ(rows[1], "002|second|2030-12-31 18:31:05|9");
-    EXPECT_TRUE(rows[2].startsWith("003|third|")) << rows[2].toStdString();
-    EXPECT_LE(qAbs(dbtime::fromDb(rows[2].section('|', 2, 2)).secsTo(now)), 5) << rows[2].toStdString();
+    // No send time: the queue's clock, not the system's.
+    EXPECT_EQ(rows[2], "003|third|2024-05-06 12:00:00|9");
     EXPECT_EQ(rows[3], "004|fourth|2030-12-31 18:32:00|9");
     EXPECT_TRUE(st.bOutboxChanged);
     EXPECT_EQ(st.sngSendCount, 1);
