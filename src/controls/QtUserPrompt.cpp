@@ -89,6 +89,12 @@ private:
             }
             // Later lines would only be taken away again.
             maxLines_ = int(shown_.size());
+            // One line too long for the screen (a number or a send time
+            // another program wrote) is cut short.
+            while (height() + frame > room.height() && shown_[0].size() > 1) {
+                shown_[0] = shown_[0].left(shown_[0].size() / 2) + QChar(0x2026);
+                render();
+            }
         }
         // Grown downwards past the screen's edge: moved up into it.
         const int below = y() + height() + frame - (room.y() + room.height());

@@ -191,6 +191,12 @@ TEST(QtUserPrompt, BoxesKeepToTheirLinesAndTheScreen)
     EXPECT_EQ(lines.last(), QStringLiteral("and %1 more").arg(QtUserPrompt::kNoticeLines - shown));
     prompt.notify(UserPrompt::Icon::Warning, "Warning", wideLines.join('\n'), "wide");
     EXPECT_EQ(box->text().split('\n').last(), lines.last());
+    // One line longer than the screen holds.
+    prompt.notify(UserPrompt::Icon::Warning, "Warning", "Row 1: " + QStringLiteral("xxxx ").repeated(8000), "long");
+    ASSERT_EQ(prompt.openNotices().size(), 3);
+    box = prompt.openNotices()[2];
+    EXPECT_LE(box->height(), roomOf(box));
+    EXPECT_TRUE(box->text().startsWith("Row 1: xxx"));
     qDeleteAll(prompt.openNotices());
 
     // A box that waits for its answer fits the screen too.
