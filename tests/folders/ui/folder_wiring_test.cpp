@@ -580,7 +580,7 @@ TEST_F(FolderWiringTest, RowsTakenOutOfTheListMarkNoOtherMessageRead)
     EXPECT_EQ(app->state().iNewSMS, 1);
 }
 
-TEST_F(FolderWiringTest, ResendReportsSuccessOnlyWhenEveryCopyWasQueued)
+TEST_F(FolderWiringTest, ResendReportsWhatWasQueuedAndWhatWasRefused)
 {
     show(NodeKind::SentItems);
     w->messageList()->selectionModel()->clearSelection();
@@ -635,6 +635,19 @@ TEST_F(FolderWiringTest, ResendReportsSuccessOnlyWhenEveryCopyWasQueued)
     EXPECT_TRUE(prompt().shown()[0].text.contains("\"12 34 x\"")) << prompt().shown()[0].text.toStdString();
     EXPECT_EQ(count(db, "select count(*) from tboutqueue where msgno='12 34 x'"), 0);
     EXPECT_FALSE(app->state().bOutboxChanged);
+
+    // With a good row beside it: the refusal, and the Note for the copy
+    // that was queued.
+    selectCodes({9, 1});
+    prompt().reset();
+    w->dispatchToolbar(ToolbarId::SentItems, "resend");
+    ASSERT_EQ(prompt().count(), 2);
+    EXPECT_EQ(prompt().shown()[0].title, "Warning");
+    EXPECT_EQ(prompt().shown()[0].text, testenv::unsendableNumber("12 34 x"));
+    EXPECT_EQ(prompt().shown()[1].title, "Note");
+    EXPECT_EQ(prompt().shown()[1].text, "Selected Messages sucessfully sent to Out Queue");
+    EXPECT_EQ(count(db, "select count(*) from tboutqueue where msgno='+449'"), 3);
+    EXPECT_TRUE(app->state().bOutboxChanged);
 }
 
 // ------------------------------------------------------------ folders
