@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -464,12 +465,10 @@ void PaintForm::inverse()
 void PaintForm::escape()
 {
     // Esc first takes off a pasted selection or a line being drawn; with
-    // neither it cancels the editor.
+    // neither it closes the editor as the title bar's close button does.
     const bool lineDrawn = model_.tool() == Tool::Line && !model_.lineAwaitingStart();
     if (!model_.floating() && !lineDrawn) {
-        if (mayDiscard())
-            reject();
-        else
+        if (!close())
             done();
         return;
     }
@@ -489,6 +488,18 @@ bool PaintForm::mayDiscard()
         return true;
     return prompt_.confirmDestructive(QStringLiteral("Discard the changes to the picture?"),
                                       QStringLiteral("Edit Picture"));
+}
+
+void PaintForm::closeEvent(QCloseEvent* event)
+{
+    // OK and Exit finish the dialog without a close event; this is Esc or
+    // the window being closed, which keep a changed picture unless the
+    // person agrees.
+    if (isVisible() && !mayDiscard()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void PaintForm::hideEvent(QHideEvent* event)

@@ -97,6 +97,7 @@ public:
     QPushButton* cmdExit() const { return cmdExit_; }
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:

@@ -548,9 +548,9 @@ TEST_F(Editor, OkHandsThePictureBackAndCancelDoesNot)
     EXPECT_FALSE(form->isVisible());
 }
 
-// Esc ends a line first; with nothing left to end it throws the editor's
-// picture away only when the person agrees (No is the default), and an
-// unchanged picture closes at once.
+// Esc ends a line first; with nothing left to end it, or when the window is
+// closed, the editor's picture is thrown away only when the person agrees
+// (No is the default), and an unchanged picture closes at once.
 TEST_F(Editor, EscAsksBeforeThrowingAChangedPictureAway)
 {
     ScriptedPrompt& prompt = testenv::prompt();
@@ -585,6 +585,31 @@ TEST_F(Editor, EscAsksBeforeThrowingAChangedPictureAway)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(prompt.count(), 2);
+
+    // The title bar's close sends the same close event as this; OK never asks.
+    open(3, {});
+    stroke(view(), {{6, 6}});
+    prompt.queue(UserPrompt::Answer::No);
+    form->close();
+    ASSERT_EQ(prompt.count(), 3);
+    EXPECT_EQ(prompt.shown()[2].text, "Discard the changes to the picture?");
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(picture(), inkAt({{6, 6}}, 72, 14));
+    prompt.queue(UserPrompt::Answer::Yes);
+    form->close();
+    EXPECT_EQ(prompt.count(), 4);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->result(), QDialog::Rejected);
+    EXPECT_TRUE(handedBack.isEmpty());
+    open(3, {});
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    open(3, {});
+    stroke(view(), {{6, 6}});
+    QTest::mouseClick(form->cmdOK(), Qt::LeftButton);
+    EXPECT_EQ(handedBack.size(), 1);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(prompt.count(), 4);
 }
 
 // ------------------------------------------------------------ operator list
