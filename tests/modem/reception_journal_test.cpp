@@ -20,6 +20,7 @@
 #include "base/Database.h"
 #include "support/TestEnv.h"
 #include "support/Tpdu.h"
+#include "wiring/EngineWiring.h"
 
 namespace {
 
@@ -91,13 +92,7 @@ protected:
         reception->setReplayInterval(20);
     }
     // Reception learns which acknowledgements were confirmed.
-    void followAcknowledgements()
-    {
-        QObject::connect(&link, &ModemLink::acknowledgementSent, reception.get(), &Reception::acknowledgementSent);
-        QObject::connect(&link, &ModemLink::acknowledgementConfirmed, reception.get(),
-                         &Reception::acknowledgementConfirmed);
-        QObject::connect(&link, &ModemLink::acknowledgementFailed, reception.get(), &Reception::acknowledgementFailed);
-    }
+    void followAcknowledgements() { ::followAcknowledgements(link, *reception); }
     // The program stopped with whatever reception held in memory, and
     // started again.
     void restart()
