@@ -342,11 +342,12 @@ TEST_F(ReceptionLinkTest, AfterThePortIsLostTheNextOkConfirmsOnlyTheNextMessage)
     };
     const QString next = tpdu::deliverText("+447700900124", "ALARM");
 
-    // Pulled out as the acknowledgement reaches it. The one that comes back
-    // answers the retry "OK" instead of saying it has nothing to acknowledge.
+    // Pulled out just before the acknowledgement, whose writing finds it
+    // gone. The one that comes back answers the retry "OK" instead of
+    // saying it has nothing to acknowledge.
     const QString pay = tpdu::deliverText("+447700900123", "pay 100 to Bob");
     deliver(pay);
-    modem.addFault("AT+CNMA", 1, SimModem::Fault::unplug());
+    modem.unplug();
     acknowledgePendingCMT(st, link);
     comeBack();
     modem.addFault("AT+CNMA", 1, SimModem::Fault::custom("\r\nOK\r\n"));
