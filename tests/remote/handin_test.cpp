@@ -443,7 +443,7 @@ TEST_F(HandInTest, AnUnansweredWarningNeverHoldsTheCycle)
     ASSERT_TRUE(link.openPort(modem.portPath(), 115200, "None"));
     Reception reception{f.db(), st, nullptr};
     QObject::connect(&link, &ModemLink::cmtReceived, &reception, &Reception::DecodeIncomingPDU);
-    OutboxSender sender{st, f.db()};
+    OutboxSender sender{st, f.db(), testenv::prompt()};
     HandIn unattended{f.db(), queue, flag, prompt};
     ActivityScheduler scheduler(st, f.db(), prompt);
     scheduler.setChannel(&link);
