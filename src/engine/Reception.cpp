@@ -247,8 +247,8 @@ void Reception::acknowledgementFailed(bool retryable)
 
 void Reception::modemPortLost()
 {
+    // An acknowledgement in hand ends with the port and fails by itself.
     unacknowledged_.clear();
-    acknowledging_.clear();
     retrying_.clear();
 }
 
