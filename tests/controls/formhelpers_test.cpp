@@ -7,6 +7,7 @@
 #include "controls/FileDialogs.h"
 #include "controls/FormHelpers.h"
 #include "controls/QtUserPrompt.h"
+#include "controls/QtWindowServices.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -14,11 +15,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <memory>
 
@@ -249,4 +255,57 @@ TEST(FileDialogs, TheDatabaseChosenByNameOrByLinkIsRefused)
         EXPECT_TRUE(testenv::holdsLock(f.path()));
         dialog.reject();
     }
+}
+
+// A file name typed into the dialog and taken with Enter while its
+// completer still lists it: the keyboard is back on the control that
+// opened the dialog, and Tab goes on from there.
+TEST(FileDialogs, TheKeyboardIsBackOnTheOpenerAfterATypedName)
+{
+    const QString folder = testenv::newDir("files");
+    QFile notes(folder + QStringLiteral("/notes.txt"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.close();
+    QWidget form;
+    auto* opener = new QPushButton(QStringLiteral("Browse"), &form);
+    auto* next = new QPushButton(QStringLiteral("Next"), &form);
+    next->move(0, 40);
+    QtWindowServices windows;
+    QString chosen;
+    QObject::connect(opener, &QPushButton::clicked, &form, [&] {
+        chosen = windows.chooseFileToOpen(&form, QStringLiteral("Open"), folder, QStringLiteral("Text File (*.txt)"), {});
+    });
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    opener->setFocus(Qt::TabFocusReason);
+
+    bool typed = false;
+    QTimer::singleShot(0, [&] {
+        QFileDialog* d = nullptr;
+        if (!testenv::waitUntil([&] { return (d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+                                                 && d->isActiveWindow(); },
+                                30000))
+            return;
+        auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* model = d->findChild<QFileSystemModel*>();
+        if (!name || !model || !testenv::waitUntil([&] { return model->index(notes.fileName()).isValid(); }, 30000)) {
+            d->reject();
+            return;
+        }
+        QTest::keyClicks(name, QStringLiteral("notes"));
+        // The completer lists the file before Enter is pressed.
+        QAbstractItemView* popup = name->completer() ? name->completer()->popup() : nullptr;
+        typed = popup && testenv::waitUntil([&] { return popup->isVisible(); }, 10000);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(".txt"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (d->isVisible()) // the completer took the Enter
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    QTest::keyClick(opener, Qt::Key_Space);
+    EXPECT_TRUE(typed);
+    EXPECT_EQ(QFileInfo(chosen).fileName(), "notes.txt");
+    EXPECT_TRUE(testenv::waitUntil([&] { return opener->hasFocus() && form.isActiveWindow(); }, 10000));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(next->hasFocus());
 }

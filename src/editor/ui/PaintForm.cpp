@@ -304,6 +304,7 @@ void PaintForm::addShortcuts()
 void PaintForm::load(int picType, const sms::MonoBitmap& picture)
 {
     model_.load(picType, picture);
+    opened_ = model_.picture();
     if (auto* old = textTool())
         old->close();
     picView_->resizeToModel();
@@ -466,7 +467,10 @@ void PaintForm::escape()
     // neither it cancels the editor.
     const bool lineDrawn = model_.tool() == Tool::Line && !model_.lineAwaitingStart();
     if (!model_.floating() && !lineDrawn) {
-        reject();
+        if (mayDiscard())
+            reject();
+        else
+            done();
         return;
     }
     model_.escape();
@@ -477,6 +481,14 @@ void PaintForm::deleteSelection()
 {
     model_.clearSelection();
     done();
+}
+
+bool PaintForm::mayDiscard()
+{
+    if (model_.picture() == opened_)
+        return true;
+    return prompt_.confirmDestructive(QStringLiteral("Discard the changes to the picture?"),
+                                      QStringLiteral("Edit Picture"));
 }
 
 void PaintForm::hideEvent(QHideEvent* event)

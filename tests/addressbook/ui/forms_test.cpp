@@ -460,6 +460,11 @@ TEST_F(FormsTest, CheckListKeysTickWithSpaceAndAcceptWithEnter)
     d.lsvList->setCurrentItem(d.row(1));
     QTest::keyClick(d.lsvList, Qt::Key_Space);
     EXPECT_EQ(d.tickedTags(), QStringList{"b"});
+    // A screen reader hears each row's tick, ticked or not.
+    QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(d.lsvList)->tableInterface();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->cellAt(0, 0)->text(QAccessible::Description), "not checked");
+    EXPECT_EQ(table->cellAt(1, 0)->text(QAccessible::Description), "checked");
     QTest::keyClick(d.lsvList, Qt::Key_Return);
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(d.tickedTags(), QStringList{"b"});

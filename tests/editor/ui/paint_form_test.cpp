@@ -548,6 +548,45 @@ TEST_F(Editor, OkHandsThePictureBackAndCancelDoesNot)
     EXPECT_FALSE(form->isVisible());
 }
 
+// Esc ends a line first; with nothing left to end it throws the editor's
+// picture away only when the person agrees (No is the default), and an
+// unchanged picture closes at once.
+TEST_F(Editor, EscAsksBeforeThrowingAChangedPictureAway)
+{
+    ScriptedPrompt& prompt = testenv::prompt();
+    activate();
+    QTest::mouseClick(form->optTool(Tool::Line), Qt::LeftButton);
+    stroke(view(), {{1, 1}});
+    stroke(view(), {{5, 1}});
+    const MonoBitmap drawn = picture();
+    ASSERT_GT(drawn.inkCount(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(form->isVisible()) << "the first Esc ends the line";
+    EXPECT_EQ(prompt.count(), 0);
+    prompt.queue(UserPrompt::Answer::No);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_EQ(prompt.count(), 1);
+    EXPECT_EQ(prompt.shown()[0].text, "Discard the changes to the picture?");
+    EXPECT_EQ(prompt.shown()[0].buttons, UserPrompt::Buttons::YesNoDefaultNo);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(picture(), drawn);
+    EXPECT_EQ(QApplication::focusWidget(), view());
+    prompt.queue(UserPrompt::Answer::Yes);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(prompt.count(), 2);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(handedBack.isEmpty());
+
+    // Drawn and taken back: nothing to lose, nothing asked.
+    open(3, inkAt({{2, 2}}, 72, 14));
+    activate();
+    stroke(view(), {{6, 6}});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(prompt.count(), 2);
+}
+
 // ------------------------------------------------------------ operator list
 
 TEST(OperatorForm, OpensOnTheCurrentCodeAndOkStoresTheChosenOne)
