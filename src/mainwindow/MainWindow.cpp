@@ -1,6 +1,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "base/EngineState.h"
+#include "controls/Accessibility.h"
 #include "controls/PopButton.h"
 #include "controls/Resizer.h"
 #include "controls/Twips.h"
@@ -144,6 +145,8 @@ MainWindow::MainWindow(AppCommands& app, QWidget* parent) : QMainWindow(parent),
     // The Delete key runs the Inbox's delete in every folder: the same
     // question, titled "Delete", and the rows go from the folder shown.
     connect(lists_, &ListPane::deleteRequested, this, [this] { commands_->run(Command::InboxDelete); });
+    // Shift+F10 opens the context menu of the control with the focus.
+    installKeyboardContextMenus();
 }
 
 MainWindow::~MainWindow() = default;
@@ -272,7 +275,7 @@ void MainWindow::buildToolbars(QWidget* strip)
     };
     v->addWidget(rule("Line1"));
     for (ToolbarId id : allToolbars()) {
-        auto* bar = new QToolBar(toolbarName(id), strip);
+        auto* bar = new QToolBar(toolbarTitle(id), strip);
         bar->setObjectName(toolbarName(id));
         bar->setMovable(false);
         bar->setFloatable(false);
@@ -357,7 +360,7 @@ QWidget* MainWindow::buildShortcutStrip()
 
 void MainWindow::setOutboxCaption(bool paused)
 {
-    mnuActivate_->setText(paused ? QStringLiteral("&Activate Outbox") : QStringLiteral("P&ause Outbox"));
+    setEntryCaption(mnuActivate_, paused ? QStringLiteral("&Activate Outbox") : QStringLiteral("P&ause Outbox"));
     emit outboxPauseShown(paused);
 }
 
