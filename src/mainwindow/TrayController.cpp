@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -47,6 +48,8 @@ TrayController::TrayController(QWidget* mainWindow, TrayIcon* icon, QObject* par
         if (hidden_)
             emit restoreRequested();
     });
+    if (main_)
+        main_->installEventFilter(this);
 }
 
 bool TrayController::minimise()
@@ -55,6 +58,10 @@ bool TrayController::minimise()
         return false;
     if (hidden_)
         return true;
+    if (cover_) {
+        main_->showMinimized(); // still waiting for its password
+        return false;
+    }
     bool shown = false;
     if (icon_->isAvailable()) {
         icon_->setToolTip(main_->windowTitle().left(kMaxTipLength));
@@ -63,14 +70,28 @@ bool TrayController::minimise()
         shown = icon_->isVisible();
     }
     if (!shown) {
-        // No way back from the tray: minimise as any window does.
+        // No way back from the tray: minimise as any window does. Coming
+        // back is asked for like coming back from the tray, so nothing may
+        // show before the answer: the cover goes on while minimised.
         icon_->hide();
+        hiddenWindows_.clear();
+        hideOtherWindows();
+        cover();
         main_->showMinimized();
         return false;
     }
 
     hiddenWindows_.clear();
     hiddenWindows_.append(main_);
+    hidden_ = true;
+    main_->hide();
+    hideOtherWindows();
+    return true;
+}
+
+void TrayController::hideOtherWindows()
+{
+    QList<QWidget*> others; // hiding while walking the list would change it
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w == main_ || !w->isVisible())
             continue;
@@ -81,20 +102,67 @@ bool TrayController::minimise()
             continue;
         if (w->windowModality() != Qt::NonModal)
             continue;
-        hiddenWindows_.append(w);
+        others.append(w);
     }
-    hidden_ = true;
-    for (const QPointer<QWidget>& w : std::as_const(hiddenWindows_))
-        if (w)
-            w->hide();
-    return true;
+    for (QWidget* w : std::as_const(others)) {
+        hiddenWindows_.append(w);
+        w->hide();
+    }
+}
+
+void TrayController::cover()
+{
+    // Disabled, the window and its own windows take no keys, clicks or
+    // shortcuts; the cover hides what they show.
+    main_->setEnabled(false);
+    cover_ = new QWidget(main_);
+    cover_->setObjectName(QStringLiteral("trayCover"));
+    cover_->setAutoFillBackground(true);
+    cover_->setGeometry(main_->rect());
+    cover_->show();
+    cover_->raise();
+}
+
+bool TrayController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != main_ || !cover_)
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::WindowStateChange:
+        if (!(main_->windowState() & Qt::WindowMinimized))
+            emit restoreRequested();
+        break;
+    case QEvent::Resize:
+        cover_->setGeometry(main_->rect());
+        break;
+    case QEvent::ChildAdded:
+        cover_->raise(); // a pane placed later must not come out above it
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TrayController::refuseRestore()
+{
+    if (cover_ && main_ && !main_->isMinimized())
+        main_->showMinimized();
 }
 
 void TrayController::restore()
 {
-    if (!hidden_)
+    if (cover_) {
+        delete cover_;
+        if (main_)
+            main_->setEnabled(true);
+        hiddenWindows_.prepend(main_);
+    } else if (hidden_) {
+        hidden_ = false;
+        icon_->hide();
+    } else {
         return;
-    hidden_ = false;
+    }
     // The main window first, so that the dialogs come up over it.
     for (const QPointer<QWidget>& w : std::as_const(hiddenWindows_)) {
         if (!w)
@@ -104,7 +172,6 @@ void TrayController::restore()
         w->activateWindow();
     }
     hiddenWindows_.clear();
-    icon_->hide();
 }
 
 QList<QWidget*> TrayController::hiddenWindows() const

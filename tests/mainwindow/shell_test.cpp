@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTextDocument>
 #include <QTreeWidgetItem>
 #include <QUrl>
@@ -258,6 +259,67 @@ TEST_F(Shell, RestoreAsksForThePasswordWhenOneIsSet)
     login->cmdLogin->click();
     EXPECT_FALSE(shell.tray->isHidden());
     EXPECT_TRUE(w->isVisible());
+}
+
+// Minimised without a tray, the window comes back from the desktop behind
+// the same password: a blank, deaf window until it is given.
+TEST_F(Shell, WithoutANotificationAreaRestoringAsksThePasswordToo)
+{
+    auto blank = [this] {
+        const QImage shot = w->grab().toImage();
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (shot.pixel(x, y) != shot.pixel(0, 0))
+                    return false;
+        return true;
+    };
+    auto systemMenuOpens = [this] {
+        QTest::keyClick(w.get(), Qt::Key_S, Qt::AltModifier);
+        QWidget* popup = QApplication::activePopupWidget();
+        if (popup)
+            popup->close();
+        return popup != nullptr;
+    };
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get(), 20000));
+    ASSERT_FALSE(blank());
+    ASSERT_TRUE(systemMenuOpens());
+    QDialog tool(w.get());
+    tool.show();
+    ASSERT_TRUE(f.db().exec("UPDATE tbsecurity SET pwduser='user1'"));
+    icon->available = false;
+    w->menuAction("mnuMinimise")->trigger();
+    ASSERT_TRUE(w->windowState() & Qt::WindowMinimized);
+    EXPECT_FALSE(tool.isVisible());
+
+    w->showNormal(); // as the desktop's task bar does
+    ASSERT_EQ(logins().size(), 1);
+    LoginDialog* login = logins()[0];
+    EXPECT_EQ(login->mode(), security::LoginMode::Restore);
+    EXPECT_TRUE(blank());
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get(), 20000));
+    EXPECT_FALSE(systemMenuOpens());
+    for (int i = 0; i < 3; ++i) {
+        login->txtPassword->clear();
+        QTest::keyClicks(login->txtPassword, "wrong");
+        QTest::mouseClick(login->cmdLogin, Qt::LeftButton);
+        EXPECT_TRUE(blank());
+    }
+    EXPECT_TRUE(logins().isEmpty());
+    EXPECT_TRUE(w->windowState() & Qt::WindowMinimized);
+    EXPECT_FALSE(tool.isVisible());
+
+    w->showNormal();
+    ASSERT_EQ(logins().size(), 1);
+    login = logins()[0];
+    QTest::keyClicks(login->txtPassword, "user1");
+    QTest::mouseClick(login->cmdLogin, Qt::LeftButton);
+    EXPECT_TRUE(logins().isEmpty());
+    EXPECT_FALSE(blank());
+    EXPECT_TRUE(tool.isVisible());
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get(), 20000));
+    EXPECT_TRUE(systemMenuOpens());
 }
 
 TEST_F(Shell, ChangePasswordOpensOneAdministratorCheckOverTheWindow)
