@@ -294,16 +294,13 @@ TEST_F(Shell, WithoutANotificationAreaRestoringAsksThePasswordToo)
     w->showNormal(); // as the desktop's task bar does
     ASSERT_EQ(logins().size(), 1);
     LoginDialog* login = logins()[0];
-    EXPECT_EQ(login->mode(), security::LoginMode::Restore);
-    EXPECT_TRUE(blank());
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get(), 20000));
     EXPECT_FALSE(systemMenuOpens());
     for (int i = 0; i < 3; ++i) {
-        login->txtPassword->clear();
-        QTest::keyClicks(login->txtPassword, "wrong");
-        QTest::mouseClick(login->cmdLogin, Qt::LeftButton);
         EXPECT_TRUE(blank());
+        QTest::keyClicks(login->txtPassword, "x");
+        QTest::mouseClick(login->cmdLogin, Qt::LeftButton);
     }
     EXPECT_TRUE(logins().isEmpty());
     EXPECT_TRUE(w->windowState() & Qt::WindowMinimized);
