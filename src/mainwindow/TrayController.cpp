@@ -121,6 +121,7 @@ void TrayController::cover()
     cover_->setGeometry(main_->rect());
     cover_->show();
     cover_->raise();
+    away_ = !main_->isActiveWindow();
 }
 
 bool TrayController::eventFilter(QObject* watched, QEvent* event)
@@ -128,9 +129,22 @@ bool TrayController::eventFilter(QObject* watched, QEvent* event)
     if (watched != main_ || !cover_)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
+    case QEvent::WindowDeactivate:
+        away_ = true;
+        break;
+    case QEvent::WindowActivate:
     case QEvent::WindowStateChange:
-        if (!(main_->windowState() & Qt::WindowMinimized))
-            emit restoreRequested();
+        // Back from the desktop: shown and given the focus again. Some
+        // desktops report a minimised window as shown while it still has
+        // the focus; only a window that lost the focus meanwhile is back.
+        if (away_ && main_->isActiveWindow())
+            QMetaObject::invokeMethod(this, &TrayController::askBack, Qt::QueuedConnection);
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+        // Shown without the focus, or after a refused password: a click or
+        // a key on the blank window asks again.
+        QMetaObject::invokeMethod(this, &TrayController::askBack, Qt::QueuedConnection);
         break;
     case QEvent::Resize:
         cover_->setGeometry(main_->rect());
@@ -144,9 +158,19 @@ bool TrayController::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void TrayController::refuseRestore()
+void TrayController::askBack()
 {
     if (cover_ && main_ && !main_->isMinimized())
+        emit restoreRequested();
+}
+
+void TrayController::refuseRestore()
+{
+    if (!cover_ || !main_)
+        return;
+    // The focus the closing login window hands back is no return.
+    away_ = false;
+    if (!main_->isMinimized())
         main_->showMinimized();
 }
 

@@ -7,8 +7,9 @@
 // back; the composition decides whether a password must be given first and
 // then calls restore(). Without a notification area the main window is
 // minimised the ordinary way instead, so the program is never out of reach;
-// its contents are covered and its other windows hidden until restore(),
-// and the desktop bringing it back asks for them the same way.
+// its contents are covered and its other windows hidden until restore().
+// The desktop bringing it back (shown and given the focus again), or a
+// click or key on the blank window, asks for them the same way.
 #include <QIcon>
 #include <QList>
 #include <QObject>
@@ -101,6 +102,8 @@ private:
     // Hides the open windows other than the main window into hiddenWindows_.
     void hideOtherWindows();
     void cover();
+    // Asks for the covered window back, unless it went meanwhile.
+    void askBack();
 
     QPointer<QWidget> main_;
     TrayIcon* icon_;
@@ -109,4 +112,6 @@ private:
     // On the main window minimised without a tray: a blank face, while the
     // window itself is disabled, until restore().
     QPointer<QWidget> cover_;
+    // The covered window lost the focus since it was minimised or refused.
+    bool away_ = false;
 };

@@ -273,30 +273,45 @@ TEST_F(Shell, WithoutANotificationAreaRestoringAsksThePasswordToo)
                     return false;
         return true;
     };
-    auto systemMenuOpens = [this] {
+    auto activate = [](QWidget* window) {
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window, 20000);
+    };
+    auto systemMenuOpens = [&] {
+        EXPECT_TRUE(activate(w.get()));
         QTest::keyClick(w.get(), Qt::Key_S, Qt::AltModifier);
         QWidget* popup = QApplication::activePopupWidget();
         if (popup)
             popup->close();
         return popup != nullptr;
     };
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get(), 20000));
+    auto oneLogin = [this] { return testenv::waitUntil([this] { return logins().size() == 1; }, 20000); };
     ASSERT_FALSE(blank());
     ASSERT_TRUE(systemMenuOpens());
     QDialog tool(w.get());
     tool.show();
+    QWidget desktop; // where the focus goes while the window is minimised
+    desktop.show();
     ASSERT_TRUE(f.db().exec("UPDATE tbsecurity SET pwduser='user1'"));
     icon->available = false;
     w->menuAction("mnuMinimise")->trigger();
     ASSERT_TRUE(w->windowState() & Qt::WindowMinimized);
     EXPECT_FALSE(tool.isVisible());
+    // Some desktops report the window shown again at once while it still
+    // has the focus: that is no return.
+    ASSERT_TRUE(w->isActiveWindow());
+    w->setWindowState(Qt::WindowNoState);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(logins().isEmpty());
 
-    w->showNormal(); // as the desktop's task bar does
-    ASSERT_EQ(logins().size(), 1);
+    // The task bar restores it and gives it the focus.
+    ASSERT_TRUE(activate(&desktop));
+    w->showNormal();
+    ASSERT_TRUE(activate(w.get()));
+    ASSERT_TRUE(oneLogin());
     LoginDialog* login = logins()[0];
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get(), 20000));
     EXPECT_FALSE(systemMenuOpens());
+    ASSERT_TRUE(activate(login));
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(blank());
         QTest::keyClicks(login->txtPassword, "x");
@@ -306,16 +321,16 @@ TEST_F(Shell, WithoutANotificationAreaRestoringAsksThePasswordToo)
     EXPECT_TRUE(w->windowState() & Qt::WindowMinimized);
     EXPECT_FALSE(tool.isVisible());
 
+    // Shown again without the focus: a click on the blank window asks.
     w->showNormal();
-    ASSERT_EQ(logins().size(), 1);
+    QTest::mouseClick(w.get(), Qt::LeftButton);
+    ASSERT_TRUE(oneLogin());
     login = logins()[0];
     QTest::keyClicks(login->txtPassword, "user1");
     QTest::mouseClick(login->cmdLogin, Qt::LeftButton);
     EXPECT_TRUE(logins().isEmpty());
     EXPECT_FALSE(blank());
     EXPECT_TRUE(tool.isVisible());
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get(), 20000));
     EXPECT_TRUE(systemMenuOpens());
 }
 
