@@ -112,9 +112,18 @@ void TrayController::hideOtherWindows()
 
 void TrayController::cover()
 {
-    // Disabled, the window and its own windows take no keys, clicks or
-    // shortcuts; the cover hides what they show.
-    main_->setEnabled(false);
+    // The panes, menus and tool bars are disabled, so that no click, key
+    // or shortcut reaches them, and the cover hides them. The window's own
+    // windows keep going: a modal one (a PIN the modem asks) must still be
+    // answered, and a disabled window would take its children with it.
+    lockedParts_.clear();
+    for (QObject* child : main_->children()) {
+        auto* part = qobject_cast<QWidget*>(child);
+        if (!part || part->isWindow() || part->testAttribute(Qt::WA_ForceDisabled))
+            continue;
+        part->setEnabled(false);
+        lockedParts_.append(part);
+    }
     cover_ = new QWidget(main_);
     cover_->setObjectName(QStringLiteral("trayCover"));
     cover_->setAutoFillBackground(true);
@@ -140,12 +149,6 @@ bool TrayController::eventFilter(QObject* watched, QEvent* event)
         if (away_ && main_->isActiveWindow())
             QMetaObject::invokeMethod(this, &TrayController::askBack, Qt::QueuedConnection);
         break;
-    case QEvent::MouseButtonPress:
-    case QEvent::KeyPress:
-        // Shown without the focus, or after a refused password: a click or
-        // a key on the blank window asks again.
-        QMetaObject::invokeMethod(this, &TrayController::askBack, Qt::QueuedConnection);
-        break;
     case QEvent::Resize:
         cover_->setGeometry(main_->rect());
         break;
@@ -168,8 +171,8 @@ void TrayController::refuseRestore()
 {
     if (!cover_ || !main_)
         return;
-    // The focus the closing login window hands back is no return.
-    away_ = false;
+    // Without the focus now, any focus it gets later brings it back.
+    away_ = !main_->isActiveWindow();
     if (!main_->isMinimized())
         main_->showMinimized();
 }
@@ -178,8 +181,10 @@ void TrayController::restore()
 {
     if (cover_) {
         delete cover_;
-        if (main_)
-            main_->setEnabled(true);
+        for (const QPointer<QWidget>& part : std::as_const(lockedParts_))
+            if (part)
+                part->setEnabled(true);
+        lockedParts_.clear();
         hiddenWindows_.prepend(main_);
     } else if (hidden_) {
         hidden_ = false;

@@ -8,8 +8,8 @@
 // then calls restore(). Without a notification area the main window is
 // minimised the ordinary way instead, so the program is never out of reach;
 // its contents are covered and its other windows hidden until restore().
-// The desktop bringing it back (shown and given the focus again), or a
-// click or key on the blank window, asks for them the same way.
+// The desktop bringing it back (shown and given the focus again) asks for
+// them the same way.
 #include <QIcon>
 #include <QList>
 #include <QObject>
@@ -109,9 +109,10 @@ private:
     TrayIcon* icon_;
     QList<QPointer<QWidget>> hiddenWindows_;
     bool hidden_ = false;
-    // On the main window minimised without a tray: a blank face, while the
-    // window itself is disabled, until restore().
+    // On the main window minimised without a tray: a blank face over its
+    // parts, which are disabled until restore().
     QPointer<QWidget> cover_;
+    QList<QPointer<QWidget>> lockedParts_;
     // The covered window lost the focus since it was minimised or refused.
     bool away_ = false;
 };

@@ -1,6 +1,7 @@
 // What the main window does around its panes: the menu bar and its
 // commands, hiding into the tray and coming back (with the password), the
 // new-message alert and the status light, and the shipped help and manual.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
@@ -277,40 +278,59 @@ TEST_F(Shell, WithoutANotificationAreaRestoringAsksThePasswordToo)
         window->activateWindow();
         return QTest::qWaitForWindowActive(window, 20000);
     };
-    auto systemMenuOpens = [&] {
+    // A key in the list that has the focus or a menu's letter: does either
+    // act?
+    auto* list = w->findChild<QAbstractItemView*>();
+    auto keysAct = [&] {
         EXPECT_TRUE(activate(w.get()));
-        QTest::keyClick(w.get(), Qt::Key_S, Qt::AltModifier);
+        const QModelIndex current = list->currentIndex();
+        QTest::keyClick(w->windowHandle(), Qt::Key_Down);
+        QTest::keyClick(w->windowHandle(), Qt::Key_S, Qt::AltModifier);
         QWidget* popup = QApplication::activePopupWidget();
         if (popup)
             popup->close();
-        return popup != nullptr;
+        return popup || list->currentIndex() != current;
     };
     auto oneLogin = [this] { return testenv::waitUntil([this] { return logins().size() == 1; }, 20000); };
     ASSERT_FALSE(blank());
-    ASSERT_TRUE(systemMenuOpens());
     QDialog tool(w.get());
     tool.show();
-    QWidget desktop; // where the focus goes while the window is minimised
-    desktop.show();
+    ASSERT_TRUE(activate(&tool));
+    list->setFocus();
+    ASSERT_TRUE(keysAct());
+    // A modal window of the program (a PIN the modem asks) stays answerable.
+    QDialog pin(w.get());
+    auto* ok = new QPushButton("OK", &pin);
+    QObject::connect(ok, &QPushButton::clicked, &pin, &QDialog::accept);
+    pin.setAttribute(Qt::WA_ShowWithoutActivating); // the main window keeps the focus
+    pin.open();
     ASSERT_TRUE(f.db().exec("UPDATE tbsecurity SET pwduser='user1'"));
     icon->available = false;
     w->menuAction("mnuMinimise")->trigger();
     ASSERT_TRUE(w->windowState() & Qt::WindowMinimized);
     EXPECT_FALSE(tool.isVisible());
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(pin.result(), QDialog::Accepted);
     // Some desktops report the window shown again at once while it still
     // has the focus: that is no return.
     ASSERT_TRUE(w->isActiveWindow());
     w->setWindowState(Qt::WindowNoState);
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(logins().isEmpty());
+    EXPECT_TRUE(blank());
+    EXPECT_FALSE(keysAct());
 
-    // The task bar restores it and gives it the focus.
-    ASSERT_TRUE(activate(&desktop));
-    w->showNormal();
-    ASSERT_TRUE(activate(w.get()));
-    ASSERT_TRUE(oneLogin());
+    // The focus goes elsewhere; the task bar restores it and gives it back.
+    QWidget desktop;
+    desktop.show();
+    auto restoreFromTaskBar = [&] {
+        EXPECT_TRUE(activate(&desktop));
+        w->showNormal();
+        w->activateWindow();
+        return oneLogin();
+    };
+    ASSERT_TRUE(restoreFromTaskBar());
     LoginDialog* login = logins()[0];
-    EXPECT_FALSE(systemMenuOpens());
     ASSERT_TRUE(activate(login));
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(blank());
@@ -321,17 +341,14 @@ TEST_F(Shell, WithoutANotificationAreaRestoringAsksThePasswordToo)
     EXPECT_TRUE(w->windowState() & Qt::WindowMinimized);
     EXPECT_FALSE(tool.isVisible());
 
-    // Shown again without the focus: a click on the blank window asks.
-    w->showNormal();
-    QTest::mouseClick(w.get(), Qt::LeftButton);
-    ASSERT_TRUE(oneLogin());
+    ASSERT_TRUE(restoreFromTaskBar());
     login = logins()[0];
     QTest::keyClicks(login->txtPassword, "user1");
     QTest::mouseClick(login->cmdLogin, Qt::LeftButton);
     EXPECT_TRUE(logins().isEmpty());
     EXPECT_FALSE(blank());
     EXPECT_TRUE(tool.isVisible());
-    EXPECT_TRUE(systemMenuOpens());
+    EXPECT_TRUE(keysAct());
 }
 
 TEST_F(Shell, ChangePasswordOpensOneAdministratorCheckOverTheWindow)

@@ -55,7 +55,9 @@ WindowShell installLoginAndTray(MainWindow& window, AppCommands& app, TrayIcon* 
         auto* dialog = new LoginDialog(appp->db(), appp->prompt(), LoginMode::Restore);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(dialog, &QDialog::accepted, tray, [tray] { tray->restore(); });
-        QObject::connect(dialog, &QDialog::rejected, tray, [tray] { tray->refuseRestore(); });
+        // Minimised again while the login still has the focus, so that the
+        // desktop does not hand the focus back to the blank window.
+        QObject::connect(dialog, &LoginDialog::givingUp, tray, [tray] { tray->refuseRestore(); });
         *login = dialog;
         dialog->show();
         if (const QScreen* screen = QGuiApplication::primaryScreen())
