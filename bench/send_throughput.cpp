@@ -30,10 +30,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? qMax(1, atoi(argv[1])) : 200;
 
-    QTemporaryDir root(QDir::tempPath() + "/velquarin-bench-XXXXXX");
-    if (!root.isValid())
+    bench::RunRoot root;
+    if (!root.make())
         return 2;
-    testenv::setRoot(root.path());
     ScriptedPrompt prompt;
 
     int rc = 0;
@@ -47,7 +46,7 @@ int main(int argc, char** argv)
         if (!bench::openSimModem(modem, link))
             return 1;
         OutboxQueue queue(db, prompt, st);
-        OutboxSender sender(st, db);
+        OutboxSender sender(st, db, prompt);
         ActivityScheduler scheduler(st, db, prompt);
         scheduler.setChannel(&link);
         installOutboxSender(scheduler, sender);

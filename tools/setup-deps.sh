@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing need,
-# when they are missing. Used by ./run.sh and ./test.sh.
+# when they are missing. Used by ./run.sh and ./test.sh (with --with-tests).
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-multimedia-dev
+  qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-serialport-dev qt6-multimedia-dev
   libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev
   libfluidsynth-dev fluid-soundfont-gm libgl-dev libxkbcommon-dev
 )
-if [ "${1:-}" = "--with-display" ]; then
-  packages+=(xvfb xdotool imagemagick)
-fi
+for option in "$@"; do
+  case "$option" in
+    --with-display) packages+=(xvfb xdotool imagemagick) ;;
+    # The web server's tests drive a headless browser against it.
+    --with-tests) packages+=(chromium) ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

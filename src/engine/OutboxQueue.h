@@ -48,6 +48,9 @@ public:
     // optional "+" and 1 to 20 digits). The reason, naming the number, goes
     // to *why when it does not.
     static bool canSendTo(const QString& number, QString* why = nullptr);
+    // The one wording, on every path, for numbers the modem cannot take;
+    // each label is a number already quoted, perhaps with its entry's name.
+    static QString unsendableNumbersText(const QStringList& labels);
 
     // Whether a merged text can be sent as one GSM 7-bit message: not empty,
     // every character in the GSM default alphabet or its extension table,
@@ -58,6 +61,10 @@ public:
     // replaced by the values of the address-book entry of the number (empty
     // when there is none). *ok is false after a database error.
     QString MergeFields(const QString& number, const QString& text, bool* ok = nullptr);
+
+    // The sending step is to look at once: a row went in, or another
+    // program says it wrote one.
+    void raiseOutbox();
 
     // The reason given for a database failure.
     static QString databaseFailureText() { return QStringLiteral("Unable to add record"); }
@@ -77,8 +84,6 @@ private:
     static QString mergeValues(const QString& text, const QStringList& values);
     Failure enqueue(const QString& number, int type, const QString& content, const QDateTime& sendTime,
                     int priority, QString* error);
-    // A row went in: the sending step is to look at once.
-    void raiseOutbox();
 
     Database& db_;
     UserPrompt& prompt_;

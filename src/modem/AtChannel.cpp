@@ -14,11 +14,13 @@ AtExpect expectFor(const QString& command)
     return AtExpect::Final;
 }
 
-AtResult AtChannel::exchange(const QString& command, double timeoutSec, const std::function<void()>& written)
+AtResult AtChannel::exchange(const QString& command, double timeoutSec, const std::function<bool()>& beforeWrite)
 {
     AtResult r;
-    if (written)
-        written();
+    if (beforeWrite && !beforeWrite()) {
+        r.kind = AtResult::Kind::Cancelled;
+        return r;
+    }
     const bool ok = sendATCommand(command, timeoutSec);
     r.written = true;
     r.success = ok;
@@ -62,7 +64,7 @@ void acknowledgePendingCMT(ModemState& st, AtChannel& channel)
     }
     // 340: no acknowledgement expected any more; asking again cannot help.
     const bool nothingToAcknowledge =
-        r.kind == AtResult::Kind::Error && r.errorKind == AtResult::ErrorKind::Cms && r.code == 340;
+        r.kind == AtResult::Kind::Error && r.errorKind == AtResult::ErrorKind::Cms && r.code == kCmsNoAcknowledgementExpected;
     if (nothingToAcknowledge || ++st.iGotCMTFailures >= 3) {
         st.iGotCMTFailures = 0;
         return;

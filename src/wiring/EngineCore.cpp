@@ -26,14 +26,11 @@ EngineCore::EngineCore(Database& db, UserPrompt& prompt, const Clock& clock, QOb
     connect(modem_.get(), &ModemLink::cmtReceived, reception_.get(), &Reception::DecodeIncomingPDU);
     // What the modem has surely acknowledged is no longer taken for a
     // redelivery when it comes again.
-    connect(modem_.get(), &ModemLink::acknowledgementSent, reception_.get(), &Reception::acknowledgementSent);
-    connect(modem_.get(), &ModemLink::acknowledgementConfirmed, reception_.get(),
-            &Reception::acknowledgementConfirmed);
-    connect(modem_.get(), &ModemLink::acknowledgementFailed, reception_.get(), &Reception::acknowledgementFailed);
+    followAcknowledgements(*modem_, *reception_);
 
     // The Outbox: queued rows are sent by the cycle's sending step.
     outbox_ = std::make_unique<OutboxQueue>(db_, prompt_, state_, clock_);
-    sender_ = std::make_unique<OutboxSender>(state_, db_, clock_);
+    sender_ = std::make_unique<OutboxSender>(state_, db_, prompt_, clock_);
     installOutboxSender(scheduler_, *sender_);
 
     // Other programs: rows handed in through tbouttemp and the "Outbox"

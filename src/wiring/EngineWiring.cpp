@@ -3,6 +3,8 @@
 #include "engine/ActivityScheduler.h"
 #include "modem/ModemStart.h"
 #include "engine/OutboxSender.h"
+#include "engine/Reception.h"
+#include "modem/ModemLink.h"
 #include "remote/HandIn.h"
 #include "remote/RemoteServices.h"
 
@@ -43,4 +45,12 @@ void installModemReconnect(ActivityScheduler& scheduler, AtChannel& channel, std
         }
         return ActivityScheduler::Reconnect::NotYet;
     };
+}
+
+void followAcknowledgements(ModemLink& link, Reception& reception)
+{
+    QObject::connect(&link, &ModemLink::acknowledgementSent, &reception, &Reception::acknowledgementSent);
+    QObject::connect(&link, &ModemLink::acknowledgementConfirmed, &reception, &Reception::acknowledgementConfirmed);
+    QObject::connect(&link, &ModemLink::acknowledgementFailed, &reception, &Reception::acknowledgementFailed);
+    QObject::connect(&link, &ModemLink::portLost, &reception, &Reception::modemPortLost);
 }

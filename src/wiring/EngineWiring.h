@@ -8,6 +8,8 @@ class AtChannel;
 class ModemPort;
 struct ModemStartTiming;
 class HandIn;
+class ModemLink;
+class Reception;
 class OutboxSender;
 class RemoteServices;
 
@@ -23,3 +25,6 @@ void installRemoteServices(ActivityScheduler& scheduler, RemoteServices& service
 // The channel and the port must outlive the scheduler's use of the step.
 void installModemReconnect(ActivityScheduler& scheduler, AtChannel& channel, std::shared_ptr<ModemPort> port,
                            const ModemStartTiming& timing);
+// Reception learns what the modem acknowledged: each "AT+CNMA" sent, its
+// outcome, and the loss of the port that held the indications.
+void followAcknowledgements(ModemLink& link, Reception& reception);

@@ -23,6 +23,7 @@
 #include "wiring/EngineWiring.h"
 #include "base/Database.h"
 #include "base/SharedFlagBlock.h"
+#include "support/FixedClock.h"
 #include "support/TestEnv.h"
 #include "remote/QtPrint.h"
 #include "simmodem/SimModem.h"
@@ -75,11 +76,38 @@ public:
     }
 };
 
+// The cycle as the program runs it, with the sender and the given hand-in
+// wired in, on the simulated modem.
+struct RunningCycle {
+    SimModem modem;
+    ModemLink link;
+    OutboxSender sender;
+    ActivityScheduler scheduler;
+
+    RunningCycle(EngineState& st, Database& db, SharedFlagBlock& flag, HandIn& handIn, UserPrompt& prompt)
+        : link{st}, sender{st, db, prompt}, scheduler(st, db, prompt)
+    {
+        scheduler.setChannel(&link);
+        scheduler.steps().readOutboxFlag = [&flag] { return flag.readFloat(); };
+        installHandIn(scheduler, handIn);
+        installOutboxSender(scheduler, sender);
+        st.bModemConnected = true;
+        st.bOutboxPaused = false;
+    }
+    void open()
+    {
+        ASSERT_TRUE(modem.start(testenv::newDir("modem") + "/modem0")) << modem.errorString().toStdString();
+        modem.setEcho(false);
+        ASSERT_TRUE(link.openPort(modem.portPath(), 115200, "None"));
+    }
+};
+
 class HandInTest : public ::testing::Test {
 protected:
     testenv::FreshDb f;
     EngineState st;
-    OutboxQueue queue{f.db(), testenv::prompt(), st};
+    testenv::FixedClock clock;
+    OutboxQueue queue{f.db(), testenv::prompt(), st, clock};
     SharedFlagBlock flag;
     // Per process, so that parallel tests and a running program never meet.
     QByteArray flagName = "/VelquarinTestOutbox-" + QByteArray::number(::getpid());
@@ -124,7 +152,6 @@ TEST_F(HandInTest, QueuesEachRowOnceAtItsTimeAndLowersTheFlag)
     handIn_(3, "003", "third", QVariant());
     handIn_(4, "004", "fourth", "2030-12-31T18:32");
     ASSERT_TRUE(flag.writeFloat(1.0f));
-    const QDateTime now = QDateTime::currentDateTime();
 
     handIn.importOutTemp();
     EXPECT_EQ(flag.readFloat(), 0.0f);
@@ -133,8 +160,8 @@ TEST_F(HandInTest, QueuesEachRowOnceAtItsTimeAndLowersTheFlag)
     ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(rows[0], "+441|first|2030-12-31 18:30:00|9");
     EXPECT_EQ(rows[1], "002|second|2030-12-31 18:31:05|9");
-    EXPECT_TRUE(rows[2].startsWith("003|third|")) << rows[2].toStdString();
-    EXPECT_LE(qAbs(dbtime::fromDb(rows[2].section('|', 2, 2)).secsTo(now)), 5) << rows[2].toStdString();
+    // No send time: the queue's clock, not the system's.
+    EXPECT_EQ(rows[2], "003|third|2024-05-06 12:00:00|9");
     EXPECT_EQ(rows[3], "004|fourth|2030-12-31 18:32:00|9");
     EXPECT_TRUE(st.bOutboxChanged);
     EXPECT_EQ(st.sngSendCount, 1);
@@ -385,7 +412,7 @@ TEST_F(HandInTest, NumbersTheSendPageRefusesStayWithAWarning)
     const auto& box = testenv::prompt().shown()[0];
     EXPECT_EQ(box.title, "Warning");
     for (int i = 0; i < bad.size(); ++i)
-        EXPECT_TRUE(box.text.contains(QStringLiteral("Row %1: the number \"%2\"").arg(i + 1).arg(bad[i])))
+        EXPECT_TRUE(box.text.contains(QStringLiteral("\nRow %1: ").arg(i + 1) + testenv::unsendableNumber(bad[i])))
             << box.text.toStdString();
     handIn.importOutTemp();
     EXPECT_EQ(testenv::prompt().count(), 1);
@@ -436,22 +463,13 @@ TEST_F(HandInTest, ALockedDatabaseStopsThePassAndIsNeverARowsWarning)
 TEST_F(HandInTest, AnUnansweredWarningNeverHoldsTheCycle)
 {
     UnansweredPrompt prompt;
-    SimModem modem;
-    ASSERT_TRUE(modem.start(testenv::newDir("modem") + "/modem0")) << modem.errorString().toStdString();
-    modem.setEcho(false);
-    ModemLink link{st};
-    ASSERT_TRUE(link.openPort(modem.portPath(), 115200, "None"));
-    Reception reception{f.db(), st, nullptr};
-    QObject::connect(&link, &ModemLink::cmtReceived, &reception, &Reception::DecodeIncomingPDU);
-    OutboxSender sender{st, f.db()};
     HandIn unattended{f.db(), queue, flag, prompt};
-    ActivityScheduler scheduler(st, f.db(), prompt);
-    scheduler.setChannel(&link);
-    scheduler.steps().readOutboxFlag = [this] { return flag.readFloat(); };
-    installHandIn(scheduler, unattended);
-    installOutboxSender(scheduler, sender);
-    st.bModemConnected = true;
-    st.bOutboxPaused = false;
+    RunningCycle cycle(st, f.db(), flag, unattended, prompt);
+    ASSERT_NO_FATAL_FAILURE(cycle.open());
+    SimModem& modem = cycle.modem;
+    ActivityScheduler& scheduler = cycle.scheduler;
+    Reception reception{f.db(), st, nullptr};
+    QObject::connect(&cycle.link, &ModemLink::cmtReceived, &reception, &Reception::DecodeIncomingPDU);
 
     handIn_(1, "+44 7700 900123", "bad", QVariant());
     handIn_(2, "+447700900123", "good", QVariant());
@@ -475,5 +493,53 @@ TEST_F(HandInTest, AnUnansweredWarningNeverHoldsTheCycle)
     EXPECT_TRUE(prompt.shown()[0].notice);
     EXPECT_EQ(prompt.shown()[0].title, "Warning");
     EXPECT_EQ(prompt.shown()[0].icon, UserPrompt::Icon::Warning);
-    EXPECT_TRUE(prompt.shown()[0].text.contains("Row 1: the number \"+44 7700 900123\""));
+    EXPECT_TRUE(prompt.shown()[0].text.contains("\nRow 1: " + testenv::unsendableNumber("+44 7700 900123")))
+        << prompt.shown()[0].text.toStdString();
+}
+
+// Rows refused once are passed over without a transaction until the other
+// program changes them: a good row handed in behind many goes in with the
+// first slice. A new row under the code of a deleted one is judged and
+// reported on its own.
+TEST_F(HandInTest, RefusedRowsAreJudgedAgainOnlyWhenChanged)
+{
+    const int backlog = 3 * HandIn::kRowsPerPass;
+    for (int i = 1; i <= backlog; ++i)
+        handIn_(i, "+447700900123", QStringLiteral("not GSM \u4e2d %1").arg(i), QVariant());
+    handIn.importOutTemp();
+    ASSERT_TRUE(waitUntil([&] { return !handIn.retryPending(); }));
+    const int boxes = testenv::prompt().count();
+    ASSERT_GE(boxes, 1);
+
+    handIn_(backlog + 1, "+447700900123", "good", QVariant());
+    handIn.importOutTemp();
+    EXPECT_EQ(count("tboutqueue"), 1);
+    EXPECT_FALSE(handIn.retryPending());
+    EXPECT_EQ(testenv::prompt().count(), boxes);
+
+    ASSERT_TRUE(f.db().exec("DELETE FROM tbouttemp WHERE msgcode = 1"));
+    handIn_(1, "bad two", "refused", QVariant());
+    handIn.importOutTemp();
+    ASSERT_EQ(testenv::prompt().count(), boxes + 1);
+    EXPECT_TRUE(testenv::prompt().shown().last().text.contains("Row 1: " + testenv::unsendableNumber("bad two")))
+        << testenv::prompt().shown().last().text.toStdString();
+    EXPECT_EQ(count("tbouttemp"), backlog);
+}
+
+// Another program wrote a due row straight into the Outbox and raised the
+// flag over an empty tbouttemp: the idle sender looks at once.
+TEST_F(HandInTest, TheFlagWakesTheSenderAlsoWhenTheTableIsEmpty)
+{
+    RunningCycle cycle(st, f.db(), flag, handIn, testenv::prompt());
+    ASSERT_NO_FATAL_FAILURE(cycle.open());
+    cycle.scheduler.start();
+    // Idle: the sending step has lowered the Outbox and looks again in a day.
+    ASSERT_TRUE(waitUntil([&] { return !st.bOutboxChanged && st.dtNextOutboxDue.isValid(); }, 20000));
+    CycleState elsewhere;
+    OutboxQueue peer{f.db(), testenv::prompt(), elsewhere};
+    ASSERT_TRUE(peer.AddToOutboxQuiet("+447700900123", 1, "straight in", QDateTime::currentDateTime(), 9));
+    ASSERT_TRUE(flag.writeFloat(1.0f));
+    EXPECT_TRUE(waitUntil([&] { return cycle.modem.sentMessages().size() == 1; }, 20000));
+    cycle.scheduler.stop();
+    EXPECT_EQ(count("tbouttemp"), 0);
 }
