@@ -418,6 +418,20 @@ TEST(ReceptionJournalReplay, AJournalReplayedAgainAfterAStopStoresEachMessageOnc
     EXPECT_EQ(fresh.db().query("SELECT COUNT(*) FROM tbinqueue").value(0, 0).toInt(), 3);
 }
 
+namespace {
+
+int ackedIn(testenv::FreshDb& fresh, const QString& pdu)
+{
+    return fresh.db()
+        .query("SELECT acked FROM tbindigest WHERE digest=?", {Reception::digestOf(pdu)})
+        .value(0, 0)
+        .toInt();
+}
+int inboxRows(testenv::FreshDb& fresh)
+{
+    return fresh.db().query("SELECT COUNT(*) FROM tbinqueue").value(0, 0).toInt();
+}
+
 // Replays the journal at a start, and the program stops right after the
 // round stored its last message, leaving the journal as it was then; the
 // next start replays what it left. The Inbox rows in the end.
@@ -435,8 +449,10 @@ int storedAcrossAStopAfterTheLastStore(testenv::FreshDb& fresh, const QByteArray
     EXPECT_TRUE(writeFile(journal, atStop));
     Reception again(fresh.db(), st, nullptr);
     EXPECT_TRUE(testenv::waitUntil([&] { return !QFile::exists(journal); }));
-    return fresh.db().query("SELECT COUNT(*) FROM tbinqueue").value(0, 0).toInt();
+    return inboxRows(fresh);
 }
+
+} // namespace
 
 // A message, its confirmation and its twin (the same PDU, a message of its
 // own) in the journal, and the program stops right after storing the twin:
@@ -463,10 +479,7 @@ TEST(ReceptionJournalReplay, AMessageConfirmedInTheRoundThatStoredItIsStoredOnce
                                                             confirmationLine(alarm) +
                                                             journalLine("2026-01-02T03:04:06", other)),
               2);
-    EXPECT_EQ(fresh.db().query("SELECT acked FROM tbindigest WHERE digest=?", {Reception::digestOf(alarm)})
-                  .value(0, 0)
-                  .toInt(),
-              1);
+    EXPECT_EQ(ackedIn(fresh, alarm), 1);
 }
 
 // The round cannot cut the journal down before it applies a confirmation
@@ -492,11 +505,8 @@ TEST(ReceptionJournalReplay, ARoundThatCannotCutTheJournalLeavesItWhole)
     ASSERT_TRUE(QDir(fresh.dir()).rmdir("received.journal.new"));
     ASSERT_TRUE(testenv::waitUntil([&] { return !QFile::exists(journal); }));
     EXPECT_EQ(stored.size(), 2);
-    EXPECT_EQ(fresh.db().query("SELECT COUNT(*) FROM tbinqueue").value(0, 0).toInt(), 2);
-    EXPECT_EQ(fresh.db().query("SELECT acked FROM tbindigest WHERE digest=?", {Reception::digestOf(alarm)})
-                  .value(0, 0)
-                  .toInt(),
-              1);
+    EXPECT_EQ(inboxRows(fresh), 2);
+    EXPECT_EQ(ackedIn(fresh, alarm), 1);
 }
 
 // An older database without the digest table gets it when opened.
