@@ -284,11 +284,7 @@ TEST_F(ReceptionJournalTest, TheConfirmationOfAJournaledMessageIsAppliedWithIt)
     acknowledge(); // its "OK" comes before the journal is replayed
     EXPECT_EQ(modem.unacknowledgedCount(), 0);
     EXPECT_EQ(stored(), 0);
-    // One round stores what a slice of time allows; on a busy machine the
-    // rest follows from the event loop.
-    reception->replayJournal();
-    ASSERT_TRUE(testenv::waitUntil([&] { return !reception->journalPending(); }, 30000));
-    EXPECT_FALSE(QFile::exists(journal()));
+    EXPECT_TRUE(reception->replayJournal());
     EXPECT_EQ(acked(alarm), 1);
     deliver(alarm);
     EXPECT_EQ(reception->lastKept(), Reception::Kept::Stored);

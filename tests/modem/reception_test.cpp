@@ -336,9 +336,6 @@ TEST_F(ReceptionTest, FailingCodeKeepsNothingOfTheLastPart)
     ASSERT_TRUE(db().exec("UPDATE tbnumbers SET incode=41"));
     receive(smartPart(kIntl, 0x1581, 2, 2, "\xA2"));
     receive(text(kIntl, "hellohello"));
-    // The journal's replay stores in slices of time; on a busy machine the
-    // rest of it follows from the event loop.
-    ASSERT_TRUE(testenv::waitUntil([&] { return !reception_.journalPending(); }, 30000));
     ASSERT_EQ(inbox().size(), 2);
     EXPECT_EQ(inbox()[0].code, 42);
     EXPECT_EQ(inbox()[0].content, "0B0504158100000003010201A10B0504158100000003010202A2");
