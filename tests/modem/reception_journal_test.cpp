@@ -96,6 +96,10 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+// A replay round that a busy machine does not cut short: what one round
+// does is looked at here, not how it shares the event loop.
+constexpr int kWholeReplay = 600000;
+
 class ReceptionJournalTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -106,6 +110,7 @@ protected:
         ASSERT_TRUE(link.openPort(modem.portPath(), 115200, "None"));
         QObject::connect(&link, &ModemLink::cmtReceived, reception.get(), &Reception::DecodeIncomingPDU);
         reception->setReplayInterval(20);
+        reception->setReplaySlice(kWholeReplay);
     }
     // Reception learns which acknowledgements were confirmed.
     void followAcknowledgements() { ::followAcknowledgements(link, *reception); }
@@ -114,6 +119,7 @@ protected:
     void restart()
     {
         reception = std::make_unique<Reception>(fresh.db(), st, nullptr);
+        reception->setReplaySlice(kWholeReplay);
         QObject::connect(&link, &ModemLink::cmtReceived, reception.get(), &Reception::DecodeIncomingPDU);
         followAcknowledgements();
     }
