@@ -20,16 +20,8 @@ EngineCore::EngineCore(Database& db, UserPrompt& prompt, const Clock& clock, QOb
     // A modem that vanishes while in use (a USB modem re-enumerating, a
     // pulled cable) is brought back quietly by the cycle once it answers.
     connect(modem_.get(), &ModemLink::portLost, &scheduler_, &ActivityScheduler::modemPortLost);
-    // Every "+CMT: " the link recognises is decoded and stored at once, also
-    // in the middle of another exchange.
     reception_ = std::make_unique<Reception>(db_, state_, &inboxBlock_, clock_);
-    connect(modem_.get(), &ModemLink::cmtReceived, reception_.get(), &Reception::DecodeIncomingPDU);
-    // What the modem has surely acknowledged is no longer taken for a
-    // redelivery when it comes again.
-    connect(modem_.get(), &ModemLink::acknowledgementSent, reception_.get(), &Reception::acknowledgementSent);
-    connect(modem_.get(), &ModemLink::acknowledgementConfirmed, reception_.get(),
-            &Reception::acknowledgementConfirmed);
-    connect(modem_.get(), &ModemLink::acknowledgementFailed, reception_.get(), &Reception::acknowledgementFailed);
+    connectReception(*modem_, *reception_);
 
     // The Outbox: queued rows are sent by the cycle's sending step.
     outbox_ = std::make_unique<OutboxQueue>(db_, prompt_, state_, clock_);

@@ -1,10 +1,20 @@
 #include "wiring/EngineWiring.h"
 
 #include "engine/ActivityScheduler.h"
-#include "modem/ModemStart.h"
 #include "engine/OutboxSender.h"
+#include "engine/Reception.h"
+#include "modem/ModemLink.h"
+#include "modem/ModemStart.h"
 #include "remote/HandIn.h"
 #include "remote/RemoteServices.h"
+
+void connectReception(ModemLink& link, Reception& reception)
+{
+    QObject::connect(&link, &ModemLink::cmtReceived, &reception, &Reception::DecodeIncomingPDU);
+    QObject::connect(&link, &ModemLink::acknowledgementSent, &reception, &Reception::acknowledgementSent);
+    QObject::connect(&link, &ModemLink::acknowledgementConfirmed, &reception, &Reception::acknowledgementConfirmed);
+    QObject::connect(&link, &ModemLink::acknowledgementFailed, &reception, &Reception::acknowledgementFailed);
+}
 
 void installOutboxSender(ActivityScheduler& scheduler, OutboxSender& sender)
 {

@@ -8,9 +8,15 @@ class AtChannel;
 class ModemPort;
 struct ModemStartTiming;
 class HandIn;
+class ModemLink;
 class OutboxSender;
+class Reception;
 class RemoteServices;
 
+// Every "+CMT: " the link recognises is decoded and stored at once, also in
+// the middle of another exchange; what the modem has surely acknowledged is
+// no longer taken for a redelivery when it comes again.
+void connectReception(ModemLink& link, Reception& reception);
 // The sending step: at most one due message per cycle, over the cycle's
 // channel.
 void installOutboxSender(ActivityScheduler& scheduler, OutboxSender& sender);

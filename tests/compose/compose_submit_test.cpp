@@ -13,7 +13,7 @@
 #include "modem/ModemLink.h"
 #include "engine/OutboxQueue.h"
 #include "engine/OutboxSender.h"
-#include "simmodem/SimModem.h"
+#include "support/SimModemLink.h"
 #include "sms/SmartReference.h"
 #include "support/TestEnv.h"
 #include "support/Tpdu.h"
@@ -42,9 +42,7 @@ struct SubmitFixture : ::testing::Test {
     void SetUp() override
     {
         testenv::prompt().reset();
-        ASSERT_TRUE(modem.start(testenv::newDir("modem") + "/modem0")) << modem.errorString().toStdString();
-        modem.setEcho(false);
-        ASSERT_TRUE(link.openPort(modem.portPath(), 115200, "None"));
+        ASSERT_TRUE(testenv::openSimModem(modem, link));
         st.bModemConnected = true;
         st.bOutboxPaused = false;
         sender.setChannel(&link);

@@ -9,8 +9,8 @@
 #include "engine/OutboxQueue.h"
 #include "engine/OutboxSender.h"
 #include "wiring/EngineWiring.h"
-#include "simmodem/SimModem.h"
 #include "base/Database.h"
+#include "support/SimModemLink.h"
 #include "support/TestEnv.h"
 #include "support/Tpdu.h"
 
@@ -31,9 +31,7 @@ struct SimSendFixture : ::testing::Test {
     void SetUp() override
     {
         testenv::prompt().reset();
-        ASSERT_TRUE(modem.start(testenv::newDir("modem") + "/modem0")) << modem.errorString().toStdString();
-        modem.setEcho(false);
-        ASSERT_TRUE(link.openPort(modem.portPath(), 115200, "None"));
+        ASSERT_TRUE(testenv::openSimModem(modem, link));
         st.bModemConnected = true;
         st.bOutboxPaused = false;
         sender.setChannel(&link);
@@ -110,7 +108,7 @@ TEST_F(SimSendFixture, ACmtArrivingDuringASendIsAcknowledgedFirstThingNext)
 {
     QSignalSpy cmts(&link, &ModemLink::cmtReceived);
     Reception reception(db, st, nullptr);
-    QObject::connect(&link, &ModemLink::cmtReceived, &reception, &Reception::DecodeIncomingPDU);
+    connectReception(link, reception);
     // The first indication comes just ahead of the prompt of the first
     // message, the second between the "+CMGS: " line and the OK of the
     // second message's body.

@@ -16,8 +16,9 @@
 #include "base/EngineState.h"
 #include "modem/ModemLink.h"
 #include "engine/Reception.h"
-#include "simmodem/SimModem.h"
+#include "wiring/EngineWiring.h"
 #include "base/Database.h"
+#include "support/SimModemLink.h"
 #include "support/TestEnv.h"
 #include "support/Tpdu.h"
 
@@ -84,27 +85,16 @@ protected:
     void SetUp() override
     {
         testenv::prompt().reset();
-        ASSERT_TRUE(modem.start(testenv::newDir("modem") + "/modem0")) << modem.errorString().toStdString();
-        modem.setEcho(false);
-        ASSERT_TRUE(link.openPort(modem.portPath(), 115200, "None"));
-        QObject::connect(&link, &ModemLink::cmtReceived, reception.get(), &Reception::DecodeIncomingPDU);
+        ASSERT_TRUE(testenv::openSimModem(modem, link));
+        connectReception(link, *reception);
         reception->setReplayInterval(20);
-    }
-    // Reception learns which acknowledgements were confirmed.
-    void followAcknowledgements()
-    {
-        QObject::connect(&link, &ModemLink::acknowledgementSent, reception.get(), &Reception::acknowledgementSent);
-        QObject::connect(&link, &ModemLink::acknowledgementConfirmed, reception.get(),
-                         &Reception::acknowledgementConfirmed);
-        QObject::connect(&link, &ModemLink::acknowledgementFailed, reception.get(), &Reception::acknowledgementFailed);
     }
     // The program stopped with whatever reception held in memory, and
     // started again.
     void restart()
     {
         reception = std::make_unique<Reception>(fresh.db(), st, nullptr);
-        QObject::connect(&link, &ModemLink::cmtReceived, reception.get(), &Reception::DecodeIncomingPDU);
-        followAcknowledgements();
+        connectReception(link, *reception);
     }
     int acked(const QString& pdu)
     {
@@ -149,6 +139,10 @@ TEST_F(ReceptionJournalTest, ALockedDatabaseJournalsBeforeTheAcknowledgementAndS
     deliver(first);
     EXPECT_EQ(reception->lastKept(), Reception::Kept::Journaled);
     EXPECT_TRUE(st.bGotCMT);
+    // Its acknowledgement fails; the "OK" to the one sent again covers no
+    // message known, so the first stays taken for a redelivery.
+    modem.addFault("AT+CNMA", 1, SimModem::Fault::error());
+    acknowledge();
     acknowledge();
     deliver(second);
     EXPECT_EQ(reception->lastKept(), Reception::Kept::Journaled);
@@ -175,8 +169,8 @@ TEST_F(ReceptionJournalTest, ALockedDatabaseJournalsBeforeTheAcknowledgementAndS
     EXPECT_EQ(dbtime::fromDb(rs.value(0, 1)), QDateTime::fromString(lines[0].arrival, Qt::ISODate));
     EXPECT_EQ(storedSpy.size(), 2);
 
-    // The network offers the first again (its acknowledgement was lost):
-    // acknowledged, not stored twice.
+    // The network offers the first again (its acknowledgement was never
+    // confirmed): acknowledged, not stored twice.
     deliver(first);
     EXPECT_EQ(reception->lastKept(), Reception::Kept::AlreadyKept);
     EXPECT_TRUE(st.bGotCMT);
@@ -263,7 +257,6 @@ TEST_F(ReceptionJournalTest, AMessageArrivingInsideAnOpenTransactionSurvivesItsR
 // is a new message.
 TEST_F(ReceptionJournalTest, TheConfirmationOfAJournaledMessageIsAppliedWithIt)
 {
-    followAcknowledgements();
     reception->setReplayInterval(60000);
     const QString alarm = tpdu::deliverText("+447700900123", "ALARM zone 3");
     ASSERT_TRUE(other.hold(fresh.path()));
@@ -282,7 +275,6 @@ TEST_F(ReceptionJournalTest, TheConfirmationOfAJournaledMessageIsAppliedWithIt)
 
 TEST_F(ReceptionJournalTest, AConfirmationTheLockedDatabaseRefusedSurvivesAStop)
 {
-    followAcknowledgements();
     const QString alarm = tpdu::deliverText("+447700900123", "ALARM zone 4");
     deliver(alarm);
     EXPECT_EQ(reception->lastKept(), Reception::Kept::Stored);

@@ -9,8 +9,9 @@
 #include "base/EngineState.h"
 #include "modem/ModemLink.h"
 #include "engine/Reception.h"
-#include "simmodem/SimModem.h"
+#include "wiring/EngineWiring.h"
 #include "base/Database.h"
+#include "support/SimModemLink.h"
 #include "support/TestEnv.h"
 #include "support/Tpdu.h"
 
@@ -21,14 +22,8 @@ protected:
     void SetUp() override
     {
         testenv::prompt().reset();
-        ASSERT_TRUE(modem.start(testenv::newDir("modem") + "/modem0")) << modem.errorString().toStdString();
-        ASSERT_TRUE(link.openPort(modem.portPath(), 115200, "None"));
-        QObject::connect(&link, &ModemLink::cmtReceived, &reception, &Reception::DecodeIncomingPDU);
-        QObject::connect(&link, &ModemLink::acknowledgementSent, &reception, &Reception::acknowledgementSent);
-        QObject::connect(&link, &ModemLink::acknowledgementConfirmed, &reception,
-                         &Reception::acknowledgementConfirmed);
-        QObject::connect(&link, &ModemLink::acknowledgementFailed, &reception, &Reception::acknowledgementFailed);
-        ASSERT_TRUE(link.sendATCommand("ATE0\r", 2));
+        ASSERT_TRUE(testenv::openSimModem(modem, link));
+        connectReception(link, reception);
     }
 
     // Delivers one indication and waits until reception has dealt with it.

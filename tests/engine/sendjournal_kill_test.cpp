@@ -13,7 +13,7 @@
 #include "modem/ModemLink.h"
 #include "engine/OutboxQueue.h"
 #include "engine/OutboxSender.h"
-#include "simmodem/SimModem.h"
+#include "support/SimModemLink.h"
 #include "support/TestEnv.h"
 
 #include "engine/SendJournal.h"
@@ -87,9 +87,7 @@ protected:
     void SetUp() override
     {
         testenv::prompt().reset();
-        ASSERT_TRUE(modem.start(testenv::newDir("modem") + "/modem0")) << modem.errorString().toStdString();
-        modem.setEcho(false);
-        ASSERT_TRUE(link.openPort(modem.portPath(), 115200, "None"));
+        ASSERT_TRUE(testenv::openSimModem(modem, link));
         st.bModemConnected = true;
         st.bOutboxPaused = false;
     }
@@ -132,9 +130,7 @@ TEST_F(SendJournalKill, DeathsWhileWaitingForThePromptDoNotUseUpTheMessage)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(onDisk);
         f.close();
-        ASSERT_TRUE(modem.replug());
-        modem.setEcho(false);
-        ASSERT_TRUE(link.openPort(modem.portPath(), 115200, "None"));
+        ASSERT_TRUE(testenv::replugSimModem(modem, link));
     }
     EXPECT_TRUE(modem.submits().isEmpty());
 
@@ -171,9 +167,7 @@ TEST_F(SendJournalKill, DeathsAsTheBodyIsWrittenNeverAddACopyBeyondTheLimit)
         f.write(dying.onDisk);
         f.close();
         ASSERT_TRUE(db.exec(QStringLiteral("UPDATE tboutqueue SET msgstatus='A'")));
-        ASSERT_TRUE(modem.replug());
-        modem.setEcho(false);
-        ASSERT_TRUE(link.openPort(modem.portPath(), 115200, "None"));
+        ASSERT_TRUE(testenv::replugSimModem(modem, link));
     };
     auto logged = [&] {
         QStringList out;

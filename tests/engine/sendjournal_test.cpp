@@ -11,9 +11,9 @@
 #include "engine/OutboxQueue.h"
 #include "engine/OutboxSender.h"
 #include "engine/SendJournal.h"
-#include "simmodem/SimModem.h"
 #include "base/AppPaths.h"
 #include "base/Database.h"
+#include "support/SimModemLink.h"
 #include "support/TestEnv.h"
 #include "support/Tpdu.h"
 
@@ -42,9 +42,7 @@ struct JournalSimTest : ::testing::Test {
     void SetUp() override
     {
         testenv::prompt().reset();
-        ASSERT_TRUE(modem.start(testenv::newDir("modem") + "/modem0")) << modem.errorString().toStdString();
-        modem.setEcho(false);
-        ASSERT_TRUE(link.openPort(modem.portPath(), 115200, "None"));
+        ASSERT_TRUE(testenv::openSimModem(modem, link));
         st.bModemConnected = true;
         st.bOutboxPaused = false;
         restart();
@@ -62,9 +60,7 @@ struct JournalSimTest : ::testing::Test {
     void replug()
     {
         ASSERT_TRUE(testenv::waitUntil([&] { return !link.isOpen(); }, 10000));
-        ASSERT_TRUE(modem.replug());
-        modem.setEcho(false);
-        ASSERT_TRUE(link.openPort(modem.portPath(), 115200, "None"));
+        ASSERT_TRUE(testenv::replugSimModem(modem, link));
     }
 
     void queueText(const QString& number, const QString& text)

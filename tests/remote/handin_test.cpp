@@ -25,7 +25,7 @@
 #include "base/SharedFlagBlock.h"
 #include "support/TestEnv.h"
 #include "remote/QtPrint.h"
-#include "simmodem/SimModem.h"
+#include "support/SimModemLink.h"
 #include "support/Tpdu.h"
 
 #include <QEventLoop>
@@ -437,12 +437,10 @@ TEST_F(HandInTest, AnUnansweredWarningNeverHoldsTheCycle)
 {
     UnansweredPrompt prompt;
     SimModem modem;
-    ASSERT_TRUE(modem.start(testenv::newDir("modem") + "/modem0")) << modem.errorString().toStdString();
-    modem.setEcho(false);
     ModemLink link{st};
-    ASSERT_TRUE(link.openPort(modem.portPath(), 115200, "None"));
+    ASSERT_TRUE(testenv::openSimModem(modem, link));
     Reception reception{f.db(), st, nullptr};
-    QObject::connect(&link, &ModemLink::cmtReceived, &reception, &Reception::DecodeIncomingPDU);
+    connectReception(link, reception);
     OutboxSender sender{st, f.db()};
     HandIn unattended{f.db(), queue, flag, prompt};
     ActivityScheduler scheduler(st, f.db(), prompt);

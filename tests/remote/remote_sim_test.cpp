@@ -17,7 +17,7 @@
 #include "remote/QtPrint.h"
 #include "remote/RemoteSeed.h"
 #include "remote/RemoteServices.h"
-#include "simmodem/SimModem.h"
+#include "support/SimModemLink.h"
 #include "support/TestEnv.h"
 #include "support/Tpdu.h"
 
@@ -42,12 +42,10 @@ protected:
     void SetUp() override
     {
         testenv::prompt().reset();
-        ASSERT_TRUE(modem.start(testenv::newDir("modem") + "/modem0")) << modem.errorString().toStdString();
-        modem.setEcho(false);
+        ASSERT_TRUE(testenv::openSimModem(modem, link));
         // The next indication comes once the last one was acknowledged.
         modem.setHoldCmtUntilAcked(true);
-        ASSERT_TRUE(link.openPort(modem.portPath(), 115200, "None"));
-        QObject::connect(&link, &ModemLink::cmtReceived, &reception, &Reception::DecodeIncomingPDU);
+        connectReception(link, reception);
         scheduler.setChannel(&link);
         installOutboxSender(scheduler, sender);
         installRemoteServices(scheduler, services);

@@ -14,7 +14,7 @@
 #include "modem/ModemLink.h"
 #include "engine/OutboxQueue.h"
 #include "engine/OutboxSender.h"
-#include "simmodem/SimModem.h"
+#include "support/SimModemLink.h"
 #include "base/Database.h"
 #include "base/Settings.h"
 #include "support/TestEnv.h"
@@ -39,8 +39,8 @@ protected:
         Settings::save("SettingHaveModem", "0");
         Settings::save("SettingBaudRate", "9600");
         Settings::save("SettingHandshake", "None");
-        ASSERT_TRUE(silent.start(testenv::newDir("silent") + "/modem0"));
-        ASSERT_TRUE(modem.start(testenv::newDir("modem") + "/modem1"));
+        ASSERT_TRUE(testenv::startSimModem(silent));
+        ASSERT_TRUE(testenv::startSimModem(modem, "modem1"));
         silent.setSilent(true);
         Settings::save("SettingComPort", modem.portPath());
         options.ports = [this] { return QStringList({silent.portPath(), modem.portPath()}); };

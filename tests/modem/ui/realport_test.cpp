@@ -11,7 +11,7 @@
 #include "modem/ModemLink.h"
 #include "modem/SerialPorts.h"
 #include "modem/ui/ModemForms.h"
-#include "simmodem/SimModem.h"
+#include "support/SimModemLink.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -24,7 +24,7 @@ protected:
         Settings::save("SettingHaveModem", "0");
         Settings::save("SettingBaudRate", "9600");
         Settings::save("SettingHandshake", "None");
-        ASSERT_TRUE(modem.start(testenv::newDir("modem") + "/modem0"));
+        ASSERT_TRUE(testenv::startSimModem(modem));
         byId = testenv::newDir("by-id");
         serialports::setByIdRoot(byId);
         options.timing.scanSettleMs = options.timing.scanSettle2Ms = 0;

@@ -21,7 +21,7 @@
 #include "sim/SimListModel.h"
 #include "sim/ui/SimForms.h"
 #include "sim/ui/SimWiring.h"
-#include "simmodem/SimModem.h"
+#include "support/SimModemLink.h"
 #include "support/ScriptedWindowServices.h"
 #include "support/TestEnv.h"
 
@@ -72,11 +72,9 @@ struct SimUi : ::testing::Test {
     void SetUp() override
     {
         testenv::prompt().reset();
-        ASSERT_TRUE(modem.start(testenv::newDir("modem") + "/modem0")) << modem.errorString().toStdString();
-        modem.setEcho(false);
+        ASSERT_TRUE(testenv::openSimModem(modem, link));
         modem.setPhonebookSize(6);
         modem.setPhonebookLimits(12, 8);
-        ASSERT_TRUE(link.openPort(modem.portPath(), 115200, "None"));
         sched.setChannel(&link);
         window = std::make_unique<MainWindow>(app);
         window->populate();
