@@ -5,6 +5,7 @@
 #include "mainwindow/MainWindow.h"
 #include "modem/ui/ModemForms.h"
 #include "modem/ModemLink.h"
+#include "modem/ModemStart.h"
 #include "engine/OutboxQueue.h"
 #include "engine/OutboxSender.h"
 #include "engine/Reception.h"
@@ -80,7 +81,9 @@ void AppController::load(bool show)
         connect(&scheduler, &ActivityScheduler::statusText, window_->statusLabel(), &QLabel::setText);
         // The modal progress forms that the cycle opens: detection,
         // initialisation, reset and SIM set-up.
-        installModemForms(scheduler, core_.modem(), window_);
+        modemForms_ = std::make_unique<ModemStartForms>(window_, prompt_);
+        core_.modemStart().view = modemForms_.get();
+        core_.modemStart().pins = modemForms_.get();
         installSimPhonebook(*window_, *this, scheduler, core_.modem());
         connect(&core_.reception(), &Reception::messageStored, window_,
                 [w = window_.data()](qint64 code, const QDateTime& when, const QString& name,

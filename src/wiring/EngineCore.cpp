@@ -5,6 +5,8 @@
 #include "base/Settings.h"
 #include "wiring/EngineWiring.h"
 #include "modem/ModemLink.h"
+#include "modem/ModemLinkPort.h"
+#include "modem/ModemStart.h"
 #include "engine/OutboxQueue.h"
 #include "engine/OutboxSender.h"
 #include "engine/Reception.h"
@@ -20,6 +22,11 @@ EngineCore::EngineCore(Database& db, UserPrompt& prompt, const Clock& clock, QOb
     // A modem that vanishes while in use (a USB modem re-enumerating, a
     // pulled cable) is brought back quietly by the cycle once it answers.
     connect(modem_.get(), &ModemLink::portLost, &scheduler_, &ActivityScheduler::modemPortLost);
+    // Detection, reset, initialisation and SIM set-up run unseen until a
+    // view is handed in; the reconnection is always unseen.
+    modemPort_ = std::make_unique<ModemLinkPort>(*modem_);
+    modemStart_ = std::make_unique<ModemStartUp>(state_, *modem_, *modemPort_, prompt_);
+    installModemStart(scheduler_, *modemStart_);
     reception_ = std::make_unique<Reception>(db_, state_, &inboxBlock_, clock_);
     connectReception(*modem_, *reception_);
 

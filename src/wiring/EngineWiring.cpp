@@ -39,14 +39,16 @@ void installRemoteServices(ActivityScheduler& scheduler, RemoteServices& service
     steps.processAutoRespond = [&services] { services.ProcessAutoRespond(); };
 }
 
-void installModemReconnect(ActivityScheduler& scheduler, AtChannel& channel, std::shared_ptr<ModemPort> port,
-                           const ModemStartTiming& timing)
+void installModemStart(ActivityScheduler& scheduler, ModemStartUp& startUp)
 {
-    EngineState& st = scheduler.state();
-    UserPrompt& prompt = scheduler.prompt();
-    scheduler.steps().reconnectModem = [&st, &prompt, &channel, port, timing] {
-        ModemReconnector task(st, channel, *port, prompt, timing);
-        switch (task.run()) {
+    ActivityScheduler::Steps& steps = scheduler.steps();
+    steps.detectModem = [&startUp] { startUp.detectModem(); };
+    steps.resetModem = [&startUp] { startUp.resetModem(); };
+    steps.initialiseModem = [&startUp] { startUp.initialiseModem(); };
+    steps.detectSim = [&startUp] { startUp.detectSim(); };
+    startUp.onStatus = [&scheduler](const QString& text) { emit scheduler.statusText(text); };
+    steps.reconnectModem = [&startUp] {
+        switch (startUp.reconnect()) {
         case ModemReconnector::Outcome::Connected: return ActivityScheduler::Reconnect::Connected;
         case ModemReconnector::Outcome::NeedsOperator: return ActivityScheduler::Reconnect::NeedsOperator;
         case ModemReconnector::Outcome::NotYet: break;

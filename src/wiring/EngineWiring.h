@@ -1,14 +1,10 @@
 #pragma once
 // Hooks the engine's workers into the activity cycle's steps. The cycle
 // knows only its steps; the workers do not know the cycle.
-#include <memory>
-
 class ActivityScheduler;
-class AtChannel;
-class ModemPort;
-struct ModemStartTiming;
 class HandIn;
 class ModemLink;
+class ModemStartUp;
 class OutboxSender;
 class Reception;
 class RemoteServices;
@@ -24,8 +20,8 @@ void installOutboxSender(ActivityScheduler& scheduler, OutboxSender& sender);
 void installHandIn(ActivityScheduler& scheduler, HandIn& handIn);
 // The received-message step: the five remote-service passes.
 void installRemoteServices(ActivityScheduler& scheduler, RemoteServices& services);
-// The quiet reconnection step: a modem whose port went away without the
-// operator asking is opened and set up again without any window or box.
-// The channel and the port must outlive the scheduler's use of the step.
-void installModemReconnect(ActivityScheduler& scheduler, AtChannel& channel, std::shared_ptr<ModemPort> port,
-                           const ModemStartTiming& timing);
+// The modem's start-up steps (detection, reset, initialisation, SIM set-up,
+// the status bar text of the last) and the quiet reconnection of a modem
+// whose port went away without the operator asking. startUp must outlive
+// the scheduler's use of the steps.
+void installModemStart(ActivityScheduler& scheduler, ModemStartUp& startUp);

@@ -12,6 +12,7 @@
 #include "engine/ActivityScheduler.h"
 #include "modem/ui/ModemForms.h"
 #include "modem/ModemLink.h"
+#include "modem/ModemLinkPort.h"
 #include "engine/OutboxQueue.h"
 #include "engine/OutboxSender.h"
 #include "support/SimModemLink.h"
@@ -21,15 +22,19 @@
 
 namespace {
 
-ModemFormOptions quickForms()
-{
-    ModemFormOptions o;
-    o.timing.scanSettleMs = o.timing.scanSettle2Ms = 0;
-    o.timing.initRetryMs = 50;
-    o.timing.simRetryMs = 50;
-    o.timing.detectStartMs = o.timing.initStartMs = o.timing.resetStartMs = o.timing.simStartMs = 10;
-    return o;
-}
+// Answers the SIM's questions from a list ("PIN" or "PUK,new PIN"), and
+// records each.
+struct ScriptedPins : PinAsker {
+    std::optional<PinEntry> askPin(const QString& kind) override
+    {
+        asked << kind;
+        if (codes.isEmpty())
+            return std::nullopt;
+        const QStringList parts = codes.takeFirst().split(',');
+        return PinEntry{parts.value(0), parts.value(1)};
+    }
+    QStringList codes, asked;
+};
 
 class ModemStartSimTest : public ::testing::Test {
 protected:
@@ -43,34 +48,37 @@ protected:
         ASSERT_TRUE(testenv::startSimModem(modem, "modem1"));
         silent.setSilent(true);
         Settings::save("SettingComPort", modem.portPath());
-        options.ports = [this] { return QStringList({silent.portPath(), modem.portPath()}); };
+        start.ports = [this] { return QStringList({silent.portPath(), modem.portPath()}); };
+        ModemStartTiming& t = start.timing;
+        t.scanSettleMs = t.scanSettle2Ms = 0;
+        t.initRetryMs = 50;
+        t.simRetryMs = 50;
+        t.detectStartMs = t.initStartMs = t.resetStartMs = t.simStartMs = 10;
+        start.view = &forms;
+        start.pins = &forms;
         parent.show();
     }
     void TearDown() override { EXPECT_EQ(QApplication::activeModalWidget(), nullptr); }
 
-    void answerPins(QStringList codes)
+    void answerPins(const QStringList& codes)
     {
-        options.askPin = [this, codes](const QString& kind) mutable -> std::optional<PinEntry> {
-            asked << kind;
-            if (codes.isEmpty())
-                return std::nullopt;
-            const QStringList parts = codes.takeFirst().split(',');
-            return PinEntry{parts.value(0), parts.value(1)};
-        };
+        pins.codes = codes;
+        start.pins = &pins;
     }
 
     SimModem silent, modem;
     EngineState st;
     ModemLink link{st};
     ModemLinkPort port{link};
-    ModemFormOptions options = quickForms();
-    QStringList asked;
     QWidget parent;
+    ModemStartForms forms{&parent, testenv::prompt()};
+    ScriptedPins pins;
+    ModemStartUp start{st, link, port, testenv::prompt()};
 };
 
 TEST_F(ModemStartSimTest, TheScanFindsTheModemOnTheSecondPortAndStoresIt)
 {
-    runDetectModemForm(st, link, port, testenv::prompt(), &parent, options);
+    start.detectModem();
 
     ASSERT_EQ(testenv::prompt().count(), 1);
     EXPECT_EQ(testenv::prompt().shown()[0].text,
@@ -86,7 +94,7 @@ TEST_F(ModemStartSimTest, AScanThatAcceptsNothingWarnsAndLeavesNoPortOpen)
 {
     testenv::prompt().queue(UserPrompt::Answer::No);
     st.bModemConnected = true;
-    runDetectModemForm(st, link, port, testenv::prompt(), &parent, options);
+    start.detectModem();
 
     ASSERT_EQ(testenv::prompt().count(), 2);
     EXPECT_EQ(testenv::prompt().shown()[1].text, "Unable to detect any modem.");
@@ -101,8 +109,8 @@ TEST_F(ModemStartSimTest, InitialisationRetriesUntilTheModemAnswers)
     Settings::save("SettingBaudRate", "19200");
     Settings::save("SettingHandshake", "XonXoff");
     modem.addFault("ATE0V1S0=0", 1, SimModem::Fault::silence(), 2);
-    options.timing.initCommandSec = 0.3;
-    runInitialiseModemForm(st, link, port, testenv::prompt(), &parent, options);
+    start.timing.initCommandSec = 0.3;
+    start.initialiseModem();
 
     EXPECT_TRUE(st.bModemInitOK);
     EXPECT_EQ(modem.commandCount("ATE0V1S0=0"), 3);
@@ -117,35 +125,35 @@ TEST_F(ModemStartSimTest, ResetRestartsTheModemAndTheSetUpFollows)
     modem.setRestartMs(300);
     modem.setPin("1234");
     answerPins({"1234", "1234"});
-    runInitialiseModemForm(st, link, port, testenv::prompt(), &parent, options);
-    runDetectSimForm(st, link, port, testenv::prompt(), &parent, options);
+    start.initialiseModem();
+    start.detectSim();
     ASSERT_TRUE(st.bSIMReady);
 
-    options.timing.resetRestartMs = 500;
+    start.timing.resetRestartMs = 500;
     QElapsedTimer clock;
     clock.start();
-    runResetModemForm(st, link, port, testenv::prompt(), &parent, options);
+    start.resetModem();
     EXPECT_TRUE(st.bModemInitOK);
     EXPECT_GE(clock.elapsed(), 500);
     EXPECT_EQ(modem.restartCount(), 1);
     EXPECT_FALSE(modem.isRestarting());
 
-    runInitialiseModemForm(st, link, port, testenv::prompt(), &parent, options);
+    start.initialiseModem();
     EXPECT_TRUE(st.bModemInitOK);
-    runDetectSimForm(st, link, port, testenv::prompt(), &parent, options);
+    start.detectSim();
     EXPECT_TRUE(st.bSIMReady);
-    EXPECT_EQ(asked, QStringList({"PIN", "PIN"})) << "the restarted SIM asks for its PIN again";
+    EXPECT_EQ(pins.asked, QStringList({"PIN", "PIN"})) << "the restarted SIM asks for its PIN again";
 }
 
 TEST_F(ModemStartSimTest, APinRightAfterAWrongOne)
 {
     modem.setPin("1234");
     answerPins({"9999", "1234"});
-    runInitialiseModemForm(st, link, port, testenv::prompt(), &parent, options);
-    runDetectSimForm(st, link, port, testenv::prompt(), &parent, options);
+    start.initialiseModem();
+    start.detectSim();
 
     EXPECT_TRUE(st.bSIMReady);
-    EXPECT_EQ(asked, QStringList({"PIN", "PIN"}));
+    EXPECT_EQ(pins.asked, QStringList({"PIN", "PIN"}));
     EXPECT_EQ(modem.simState(), SimModem::SimState::Ready);
     ASSERT_EQ(testenv::prompt().count(), 1);
     EXPECT_EQ(testenv::prompt().shown()[0].text, "Incorrect PIN. Please do not exceed 3 tries.");
@@ -155,11 +163,11 @@ TEST_F(ModemStartSimTest, ThreeWrongPinsThenThePukWithANewPin)
 {
     modem.setPin("1234");
     answerPins({"1111", "2222", "3333", "12345678,4321"});
-    runInitialiseModemForm(st, link, port, testenv::prompt(), &parent, options);
-    runDetectSimForm(st, link, port, testenv::prompt(), &parent, options);
+    start.initialiseModem();
+    start.detectSim();
 
     EXPECT_TRUE(st.bSIMReady);
-    EXPECT_EQ(asked, QStringList({"PIN", "PIN", "PIN", "PUK"}));
+    EXPECT_EQ(pins.asked, QStringList({"PIN", "PIN", "PIN", "PUK"}));
     EXPECT_TRUE(modem.commands().contains("AT+CPIN=12345678,4321"));
     EXPECT_EQ(modem.pin(), "4321");
     EXPECT_EQ(modem.simState(), SimModem::SimState::Ready);
@@ -169,8 +177,8 @@ TEST_F(ModemStartSimTest, ThreeWrongPinsThenThePukWithANewPin)
 TEST_F(ModemStartSimTest, TheSettingsAreSetAndStoredOnlyWhenMissing)
 {
     // Factory profile: message service 0, indications routed elsewhere.
-    runInitialiseModemForm(st, link, port, testenv::prompt(), &parent, options);
-    runDetectSimForm(st, link, port, testenv::prompt(), &parent, options);
+    start.initialiseModem();
+    start.detectSim();
     ASSERT_TRUE(st.bSIMReady);
     EXPECT_EQ(modem.commandCount("AT&W"), 1);
     const SimModem::Profile wanted{1, {2, 2, 0, 0, 0}, 0};
@@ -178,7 +186,7 @@ TEST_F(ModemStartSimTest, TheSettingsAreSetAndStoredOnlyWhenMissing)
 
     // The next start finds all three in place: nothing is set or stored.
     modem.clearRecords();
-    runDetectSimForm(st, link, port, testenv::prompt(), &parent, options);
+    start.detectSim();
     EXPECT_TRUE(st.bSIMReady);
     EXPECT_EQ(modem.commands(), QStringList({"AT+CGMI", "AT+CPIN?", "AT+CPBS=\"SM\"", "AT+CSMS?",
                                              "AT+CNMI?", "AT+CMGF?"}));
@@ -187,9 +195,9 @@ TEST_F(ModemStartSimTest, TheSettingsAreSetAndStoredOnlyWhenMissing)
 TEST_F(ModemStartSimTest, CancelEndsEachFormWhileTheModemIsSilent)
 {
     Settings::save("SettingComPort", silent.portPath());
-    options.ports = [this] { return QStringList({silent.portPath()}); };
+    start.ports = [this] { return QStringList({silent.portPath()}); };
     // Waits so long that a wait Cancel did not end would stop the test.
-    options.timing.scanProbeSec = options.timing.initCommandSec = options.timing.resetCommandSec = 600;
+    start.timing.scanProbeSec = start.timing.initCommandSec = start.timing.resetCommandSec = 600;
     // So do the rounds that bring the line back in step: on a busy machine
     // a round could otherwise end before Cancel is served and send one more
     // "AT".
@@ -207,22 +215,22 @@ TEST_F(ModemStartSimTest, CancelEndsEachFormWhileTheModemIsSilent)
         });
     });
 
-    runDetectModemForm(st, link, port, testenv::prompt(), &parent, options);
+    start.detectModem();
     EXPECT_EQ(pressed, 1);
     EXPECT_TRUE(testenv::prompt().sawText("Unable to detect any modem."));
     EXPECT_FALSE(link.isOpen());
 
-    runInitialiseModemForm(st, link, port, testenv::prompt(), &parent, options);
+    start.initialiseModem();
     EXPECT_EQ(pressed, 2);
     EXPECT_FALSE(st.bModemInitOK);
 
     // The cancelled initialisation still owes its answer: the reset first
     // brings the line back in step, and that is where Cancel finds it.
-    runResetModemForm(st, link, port, testenv::prompt(), &parent, options);
+    start.resetModem();
     EXPECT_EQ(pressed, 3);
     EXPECT_FALSE(st.bModemInitOK);
 
-    runDetectSimForm(st, link, port, testenv::prompt(), &parent, options);
+    start.detectSim();
     EXPECT_EQ(pressed, 4);
     EXPECT_FALSE(st.bSIMReady);
     EXPECT_EQ(silent.commands(), QStringList({"ATE0", "ATE0V1S0=0", "AT", "AT"}));
@@ -238,7 +246,7 @@ protected:
     {
         ModemStartSimTest::SetUp();
         scheduler.setChannel(&link);
-        installModemForms(scheduler, link, &parent, options);
+        installModemStart(scheduler, start);
         QObject::connect(&scheduler, &ActivityScheduler::statusText,
                          [this](const QString& t) { status << t; });
     }
@@ -256,7 +264,6 @@ TEST_F(ModemStartCycleTest, AFreshStartWithoutAModemDetectsAndConnects)
 {
     modem.setPin("1234");
     answerPins({"1234"});
-    installModemForms(scheduler, link, &parent, options); // again, with the code answers
     Settings::save("SettingComPort", "1");
     st.bDetectModemRequest = true; // what the load raises with SettingHaveModem 0
     scheduler.start();
@@ -349,14 +356,13 @@ TEST_F(ReconnectTest, APulledModemIsReportedAndComesBackByItselfAndTheQueueGoesO
 TEST_F(ReconnectTest, ASimThatWantsItsPinAfterwardsIsLeftToTheOrdinaryStartUp)
 {
     answerPins({"1234"});
-    installModemForms(scheduler, link, &parent, options); // again, with the code answers
     modem.setPin("1234");
     modem.unplugFor(300);
     ASSERT_TRUE(testenv::waitUntil([&] { return scheduler.isReconnecting(); }, 20000));
     // The reconnection finds the modem, sees the PIN request and hands over
     // to the start-up forms, which ask for the code.
     ASSERT_TRUE(testenv::waitUntil([&] { return st.bModemConnected; }, 30000));
-    EXPECT_EQ(asked, QStringList({"PIN"}));
+    EXPECT_EQ(pins.asked, QStringList({"PIN"}));
     EXPECT_FALSE(scheduler.isReconnecting());
     EXPECT_EQ(modem.simState(), SimModem::SimState::Ready);
 }
@@ -366,8 +372,7 @@ TEST_F(ReconnectTest, ResetFromTheMenuReopensAVanishedPortFirst)
     // Gone and back before the cycle tried again: the operator resets.
     scheduler.setReconnectInterval(600000);
     modem.setRestartMs(100);
-    options.timing.resetRestartMs = 300;
-    installModemForms(scheduler, link, &parent, options);
+    start.timing.resetRestartMs = 300;
     modem.unplug();
     ASSERT_TRUE(testenv::waitUntil([&] { return scheduler.isReconnecting(); }, 20000));
     ASSERT_TRUE(modem.replug());

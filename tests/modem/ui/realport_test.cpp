@@ -9,6 +9,7 @@
 #include "base/Settings.h"
 #include "base/EngineState.h"
 #include "modem/ModemLink.h"
+#include "modem/ModemLinkPort.h"
 #include "modem/SerialPorts.h"
 #include "modem/ui/ModemForms.h"
 #include "support/SimModemLink.h"
@@ -27,9 +28,10 @@ protected:
         ASSERT_TRUE(testenv::startSimModem(modem));
         byId = testenv::newDir("by-id");
         serialports::setByIdRoot(byId);
-        options.timing.scanSettleMs = options.timing.scanSettle2Ms = 0;
-        options.timing.initRetryMs = 50;
-        options.timing.detectStartMs = options.timing.initStartMs = 10;
+        start.timing.scanSettleMs = start.timing.scanSettle2Ms = 0;
+        start.timing.initRetryMs = 50;
+        start.timing.detectStartMs = start.timing.initStartMs = 10;
+        start.view = &forms;
         parent.show();
     }
     void TearDown() override { serialports::setByIdRoot(QStringLiteral("/dev/serial/by-id")); }
@@ -48,8 +50,9 @@ protected:
     EngineState st;
     ModemLink link{st};
     ModemLinkPort port{link};
-    ModemFormOptions options;
     QWidget parent;
+    ModemStartForms forms{&parent, testenv::prompt()};
+    ModemStartUp start{st, link, port, testenv::prompt()};
 };
 
 } // namespace
@@ -58,8 +61,8 @@ TEST_F(RealPortTest, AScanNamesThePortsItCouldNotOpenAndWhy)
 {
     const QString gone = testenv::root() + "/ttyUSB7";
     modem.setSilent(true);
-    options.ports = [&] { return QStringList({gone, modem.portPath()}); };
-    runDetectModemForm(st, link, port, testenv::prompt(), &parent, options);
+    start.ports = [&] { return QStringList({gone, modem.portPath()}); };
+    start.detectModem();
 
     ASSERT_EQ(testenv::prompt().count(), 1);
     const QString text = testenv::prompt().shown()[0].text;
@@ -71,14 +74,14 @@ TEST_F(RealPortTest, AScanNamesThePortsItCouldNotOpenAndWhy)
 TEST_F(RealPortTest, TheAcceptedModemIsStoredByItsStableNameAndOpenedThroughIt)
 {
     const QString stable = stableLink("usb-VELQUARIN_SIM_Modem-if02-port0");
-    options.ports = [&] { return QStringList({modem.portPath()}); };
-    runDetectModemForm(st, link, port, testenv::prompt(), &parent, options);
+    start.ports = [&] { return QStringList({modem.portPath()}); };
+    start.detectModem();
     EXPECT_EQ(Settings::comPort(), stable);
 
     // Initialisation opens the device the stable name leads to.
     testenv::prompt().reset();
     link.closePort();
-    runInitialiseModemForm(st, link, port, testenv::prompt(), &parent, options);
+    start.initialiseModem();
     EXPECT_TRUE(st.bModemInitOK);
     EXPECT_TRUE(link.isOpen());
     EXPECT_EQ(testenv::prompt().count(), 0);
@@ -93,7 +96,7 @@ TEST_F(RealPortTest, AFailedOpenSaysWhichPortAndWhy)
     const QString stable = byId + "/usb-VELQUARIN_SIM_Modem-if02-port0";
     ASSERT_TRUE(QFile::link(testenv::root() + "/pts-unplugged", stable));
     Settings::save("SettingComPort", stable);
-    runInitialiseModemForm(st, link, port, testenv::prompt(), &parent, options);
+    start.initialiseModem();
 
     EXPECT_FALSE(st.bModemInitOK);
     ASSERT_EQ(testenv::prompt().count(), 1);
