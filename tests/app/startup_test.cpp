@@ -1,12 +1,15 @@
 // Start-up pieces: the shared-memory flags, the single-instance guard, the
 // data folder, the settings read at load, and the main window's load and
 // deferred close.
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QFile>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -240,6 +243,28 @@ TEST_F(Load, RaisesDetectionOrInitialisationAndStartsTheCycle)
     again.load(false);
     EXPECT_TRUE(again.state().bInitModemRequest);
     again.release();
+}
+
+// The start-up the load raised is shown in the program's own form.
+TEST_F(Load, TheModemStartUpShowsItsForm)
+{
+    Settings::save("SettingHaveModem", "1");
+    Settings::save("SettingComPort", testenv::root() + "/no-modem");
+    AppController app(f.db(), nullptr, testenv::prompt(), testenv::windows());
+    QString shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (w && shown.isEmpty()) {
+            shown = w->objectName();
+            w->findChild<QPushButton*>("cmdCancel")->click();
+        }
+    });
+    watch.start(10);
+    app.load(false);
+    ASSERT_TRUE(testenv::waitUntil([&] { return !shown.isEmpty(); }, 20000));
+    EXPECT_EQ(shown, "frmInitialiseModem");
+    app.release();
 }
 
 // The window's timers read the controller's state: a window left behind
