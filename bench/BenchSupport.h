@@ -50,7 +50,7 @@ inline bool openSimModem(SimModem& modem, ModemLink& link)
 // modem, reading the "Outbox" flag from the block another program raises.
 struct HandInEngine {
     HandInEngine(Database& db, UserPrompt& prompt, SharedFlagBlock& flag)
-        : queue(db, prompt, st), sender(st, db), handIn(db, queue, flag, prompt), scheduler(st, db, prompt)
+        : queue(db, prompt, st), sender(st, db, prompt), handIn(db, queue, flag, prompt), scheduler(st, db, prompt)
     {
         scheduler.setChannel(&link);
         installOutboxSender(scheduler, sender);

@@ -138,7 +138,7 @@ int main(int argc, char** argv)
         journaled += reception.lastKept() == Reception::Kept::Journaled;
     });
     OutboxQueue queue(db, prompt, st);
-    OutboxSender sender(st, db);
+    OutboxSender sender(st, db, prompt);
     HandIn handIn(db, queue, flag, prompt);
     ActivityScheduler scheduler(st, db, prompt);
     scheduler.setChannel(&link);

@@ -47,7 +47,7 @@ int main(int argc, char** argv)
         if (!bench::openSimModem(modem, link))
             return 1;
         OutboxQueue queue(db, prompt, st);
-        OutboxSender sender(st, db);
+        OutboxSender sender(st, db, prompt);
         ActivityScheduler scheduler(st, db, prompt);
         scheduler.setChannel(&link);
         installOutboxSender(scheduler, sender);

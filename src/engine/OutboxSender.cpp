@@ -7,6 +7,10 @@
 #include "sms/SubmitPdu.h"
 #include "base/AppPaths.h"
 #include "base/Database.h"
+#include "base/UserPrompt.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -30,9 +34,30 @@ QByteArray idOfRecord(const Recordset& rs, int i)
 }
 } // namespace
 
-OutboxSender::OutboxSender(EngineState& state, Database& db, const Clock& clock, QObject* parent)
-    : QObject(parent), st_(state), db_(db), clock_(clock), journal_(AppPaths::filePath(SendJournal::fileName()))
+OutboxSender::OutboxSender(EngineState& state, Database& db, UserPrompt& prompt, const Clock& clock, QObject* parent)
+    : QObject(parent), st_(state), db_(db), prompt_(prompt), clock_(clock),
+      journal_(AppPaths::filePath(SendJournal::fileName()))
 {
+}
+
+bool OutboxSender::journalWritable()
+{
+    if (journal_.writable()) {
+        journalWarned_ = false;
+        return true;
+    }
+    if (!journalWarned_) {
+        journalWarned_ = true;
+        qWarning("OutboxSender: cannot write %s; messages wait", qPrintable(journal_.path()));
+        prompt_.notify(UserPrompt::Icon::Warning, QStringLiteral("Warning"),
+                       QStringLiteral("Messages in the Outbox are waiting: the file %1 in the data folder %2 "
+                                      "cannot be written (the disk may be full). They are sent once it can be "
+                                      "written again.")
+                           .arg(SendJournal::fileName(),
+                                QDir::toNativeSeparators(QFileInfo(journal_.path()).absolutePath())),
+                       QStringLiteral("send journal unwritable"));
+    }
+    return false;
 }
 
 bool OutboxSender::pickDueRow(Row* row)
@@ -101,11 +126,18 @@ bool OutboxSender::recoverInterruptedSends()
         idByCode.insert(code, idOfRecord(rs, i));
         markedByCode.insert(code, NullToEmpty(rs.value(i, "msgstatus")) == QLatin1String("A"));
     }
+    // A settled entry is applied only to the row it settled, which is
+    // still marked: an identical twin renumbered to its code since was
+    // never sent by it.
+    auto canBe = [&](qint64 code, qint64 rowCode) {
+        return idByCode.value(rowCode) == journal_.idOf(code) &&
+               (journal_.status(code).isEmpty() || markedByCode.value(rowCode));
+    };
     QHash<qint64, qint64> found;
     QSet<qint64> taken;
     const QList<qint64> held = journal_.codes();
     for (qint64 code : held) {
-        if (idByCode.value(code) == journal_.idOf(code)) {
+        if (canBe(code, code)) {
             found.insert(code, code);
             taken.insert(code);
         }
@@ -113,10 +145,8 @@ bool OutboxSender::recoverInterruptedSends()
     for (qint64 code : held) {
         if (found.contains(code))
             continue;
-        const bool settled = !journal_.status(code).isEmpty();
         for (qint64 rowCode : rowCodes) {
-            if (!taken.contains(rowCode) && idByCode.value(rowCode) == journal_.idOf(code) &&
-                (!settled || markedByCode.value(rowCode))) {
+            if (!taken.contains(rowCode) && canBe(code, rowCode)) {
                 found.insert(code, rowCode);
                 taken.insert(rowCode);
                 break;
@@ -164,7 +194,10 @@ void OutboxSender::SendNextOutbox()
     // Without an open port every try would fail at once and the whole queue
     // would be logged as failed; the messages wait for the modem instead.
     Row row;
-    if (recovered_ && channel_ && channel_->isOpen() && pickDueRow(&row) && markSending(row.code)) {
+    // While the journal cannot be written the due row is not even marked:
+    // it would only be released again, tick after tick.
+    if (recovered_ && channel_ && channel_->isOpen() && pickDueRow(&row) && journalWritable() &&
+        markSending(row.code)) {
         emit rowSending(row.code);
         emit statusText(QStringLiteral("Message ID: %1 - Sending...").arg(row.code));
 
@@ -266,16 +299,22 @@ OutboxSender::TryResult OutboxSender::sendPart(const Row& row, int part, int tot
             channel_->exchange(QString(QChar(0x1B)), kCmgsTimeout);
             return TryResult::Waiting;
         }
-        // Recorded as gone out before the system gets the body: a program
-        // killed at any moment after the write began counts the body as
-        // unanswered, so kills add no copy beyond the limit.
-        if (!journal_.partWritten(row.code, part)) {
+        // Recorded as gone out right before the system gets the body, after
+        // the link's pause: a program killed at any moment after the write
+        // began counts the body as unanswered, so kills add no copy beyond
+        // the limit, and one killed in the pause counts no body that never
+        // left.
+        bool unrecorded = false;
+        const AtResult answer = channel_->exchange(body, pduTimeout, [&] {
+            unrecorded = !journal_.partWritten(row.code, part);
+            return !unrecorded;
+        });
+        if (unrecorded) {
             qWarning("OutboxSender: cannot write %s; message %lld waits", qPrintable(journal_.path()),
                      row.code);
             channel_->exchange(QString(QChar(0x1B)), kCmgsTimeout);
             return TryResult::Waiting;
         }
-        const AtResult answer = channel_->exchange(body, pduTimeout);
         if (answer.success) {
             // On the disk before anything else happens.
             journal_.confirmPart(row.code, part, modemReferenceOf(answer.reply));

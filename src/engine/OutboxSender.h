@@ -28,13 +28,16 @@
 
 class AtChannel;
 class Database;
+class UserPrompt;
 struct EngineState;
 
 class OutboxSender : public QObject {
     Q_OBJECT
 public:
-    // The clock decides which rows are due.
-    OutboxSender(EngineState& state, Database& db, const Clock& clock = systemClock(), QObject* parent = nullptr);
+    // The clock decides which rows are due. The prompt tells the operator
+    // when the send journal cannot be written and messages wait.
+    OutboxSender(EngineState& state, Database& db, UserPrompt& prompt, const Clock& clock = systemClock(),
+                 QObject* parent = nullptr);
 
     void setChannel(AtChannel* channel) { channel_ = channel; }
     AtChannel* channel() const { return channel_; }
@@ -92,6 +95,9 @@ private:
         QByteArray id; // SendJournal::rowId
     };
     bool pickDueRow(Row* row);
+    // Whether the journal can take the records of a send; when it cannot,
+    // the operator is told once until it can again.
+    bool journalWritable();
     // Marks the row "A"; false when the database did not take it.
     bool markSending(qint64 code);
     // Puts a row left "A" back to waiting; false when the database did not
@@ -114,10 +120,12 @@ private:
 
     EngineState& st_;
     Database& db_;
+    UserPrompt& prompt_;
     const Clock& clock_;
     AtChannel* channel_ = nullptr;
     SendJournal journal_;
     bool recovered_ = false;
+    bool journalWarned_ = false;
     // Rows whose return to waiting the database refused; tried again.
     QSet<qint64> unreleased_;
 };

@@ -4,6 +4,7 @@
 #include "base/EngineState.h"
 #include "base/Database.h"
 #include "base/SharedFlagBlock.h"
+#include "base/DurableFile.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -13,9 +14,7 @@
 #include <QList>
 #include <QSet>
 
-#include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -82,30 +81,6 @@ QList<JournalEntry> readJournal(const QByteArray& contents)
         entries.append(e);
     }
     return entries;
-}
-
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
-// Makes a new or renamed entry of the folder durable.
-void syncFolder(const QString& folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 } // namespace
@@ -349,23 +324,16 @@ bool Reception::appendJournalLine(const QByteArray& line)
         qWarning("Reception: cannot open the receive journal %s", native.constData());
         return false;
     }
-    QByteArray bytes = line;
     // A line the program stopped writing is closed first, so that it does
     // not swallow this one.
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
-        char last = '\n';
-        if (::pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n')
-            bytes.prepend('\n');
-    }
-    const bool ok = writeAll(fd, bytes) && ::fdatasync(fd) == 0;
+    const bool ok = durable::appendLines(fd, line, durable::TornLine::Close);
     ::close(fd);
     if (!ok) {
         qWarning("Reception: cannot write the receive journal %s", native.constData());
         return false;
     }
     if (!existed)
-        syncFolder(QFileInfo(path).absolutePath());
+        durable::syncFolder(QFileInfo(path).absolutePath());
     return true;
 }
 
@@ -510,18 +478,7 @@ bool Reception::rewriteJournal(const QByteArray& bytes, qint64 expectedSize)
         return true; // nothing taken out
     // Only what is still to be done stays: written beside, flushed, then
     // put in place.
-    const QString fresh = path + QStringLiteral(".new");
-    const int fd = ::open(QFile::encodeName(fresh).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    const bool ok = writeAll(fd, bytes) && ::fdatasync(fd) == 0;
-    ::close(fd);
-    if (ok && ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) == 0) {
-        syncFolder(QFileInfo(path).absolutePath());
-        return true;
-    }
-    QFile::remove(fresh);
-    return false;
+    return durable::replace(path, bytes, QStringLiteral(".new"));
 }
 
 void Reception::announce(qint64 code, const QString& sender, int type, int requestType)

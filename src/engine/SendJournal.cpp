@@ -1,45 +1,17 @@
 #include "engine/SendJournal.h"
 
+#include "base/DurableFile.h"
+
 #include <QCryptographicHash>
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
 QByteArray num(qint64 v) { return QByteArray::number(v); }
-
-// Writes all bytes; false on any failure.
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
-bool syncDir(const QString& dir)
-{
-    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
 
 bool isId(const QByteArray& id)
 {
@@ -67,8 +39,18 @@ bool SendJournal::ensureOpen()
 {
     if (fd_ >= 0)
         return true;
-    fd_ = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    // Read as well: a line cut short is found and cut before the next one.
+    fd_ = ::open(QFile::encodeName(path_).constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     return fd_ >= 0;
+}
+
+bool SendJournal::writable()
+{
+    if (!ensureOpen())
+        return false;
+    // After a failed write only a write tells whether the disk has room
+    // again; an empty line reads as no record.
+    return !failing_ || append(QByteArray());
 }
 
 void SendJournal::closeFile()
@@ -80,14 +62,10 @@ void SendJournal::closeFile()
 
 bool SendJournal::append(const QByteArray& line, bool sync)
 {
-    if (!ensureOpen())
-        return false;
-    if (!writeAll(fd_, line + '\n') || (sync && ::fdatasync(fd_) != 0)) {
-        // A half-written line is dropped when the file is next read.
+    failing_ = !ensureOpen() || !durable::appendLines(fd_, line + '\n', durable::TornLine::Cut, sync);
+    if (failing_)
         closeFile();
-        return false;
-    }
-    return true;
+    return !failing_;
 }
 
 bool SendJournal::load()
@@ -244,19 +222,10 @@ bool SendJournal::compact()
     for (qint64 code : order)
         all += recordsOf(code, entries_.value(code));
 
-    const QString tmp = path_ + QStringLiteral(".tmp");
-    const int fd = ::open(QFile::encodeName(tmp).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
+    if (!durable::replace(path_, all, QStringLiteral(".tmp")))
         return false;
-    const bool written = writeAll(fd, all) && ::fdatasync(fd) == 0;
-    ::close(fd);
-    if (!written || ::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path_).constData()) != 0) {
-        ::unlink(QFile::encodeName(tmp).constData());
-        return false;
-    }
     // Appends go to the new file from now on.
     closeFile();
-    syncDir(QFileInfo(path_).absolutePath());
     return true;
 }
 

@@ -15,7 +15,8 @@
 //                                            (the modem showed its prompt)
 //   W <code> <id> <part>                     that body is handed to the system
 //                                            for the line: appended right
-//                                            before the body's write, so a
+//                                            before the body's write, after
+//                                            the link's pause, so a
 //                                            body the system may have taken
 //                                            is never counted as not gone
 //                                            (a record in the file survives
@@ -37,7 +38,8 @@
 // is not known (a death between the W and the body's write is counted so
 // too: it errs toward not writing the body again). A P without its W is a
 // body that never left: it counts for nothing. A line without its LF (a
-// write cut short) or that does not read is ignored. The file is written
+// write cut short) or that does not read is ignored; the next record cuts
+// such a last line off, so it never runs into a record. The file is written
 // anew without the forgotten messages (a temporary file renamed over it)
 // whenever a message is forgotten, so it holds only the messages at work.
 #include <QByteArray>
@@ -70,8 +72,9 @@ public:
     static QByteArray rowId(const QString& number, const QString& type, const QString& content,
                             const QString& created, const QString& sendTime, const QString& priority);
 
-    // The file can take records: it is open, or opens now for appending.
-    bool writable() { return ensureOpen(); }
+    // The file can take records: it opens for appending, and after a write
+    // that failed (a full disk) a record fits again.
+    bool writable();
 
     // The steps of a send. Each is recorded in memory and appended to the
     // file; false when the file could not take it.
@@ -135,5 +138,6 @@ private:
 
     QString path_;
     int fd_ = -1;
+    bool failing_ = false; // the last write failed
     QHash<qint64, Entry> entries_;
 };

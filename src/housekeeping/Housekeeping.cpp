@@ -2,11 +2,11 @@
 
 #include "base/Clock.h"
 #include "base/Database.h"
+#include "base/DurableFile.h"
 #include "base/Settings.h"
 #include "base/UserPrompt.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -83,16 +83,6 @@ qint64 renumber(Database& db, const CodeTable& table, QString* error)
 
 namespace {
 
-bool syncPath(const QString& path, bool directory)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), directory ? O_RDONLY | O_DIRECTORY : O_RDONLY);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 QString systemError(const QString& what, const QString& path)
 {
     return QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(errno)));
@@ -122,17 +112,16 @@ bool backup(Database& db, const QString& backupPath, QString* error)
         ::unlink(tmpName.constData());
         return fail(why);
     }
-    if (!syncPath(tmp, false)) {
+    if (!durable::syncFile(tmp)) {
         const QString why = systemError(QStringLiteral("Unable to write"), tmp);
         ::unlink(tmpName.constData());
         return fail(why);
     }
-    if (::rename(tmpName.constData(), QFile::encodeName(backupPath).constData()) != 0) {
+    if (!durable::putInPlace(tmp, backupPath)) {
         const QString why = systemError(QStringLiteral("Unable to replace"), backupPath);
         ::unlink(tmpName.constData());
         return fail(why);
     }
-    syncPath(QFileInfo(backupPath).absolutePath(), true);
     return true;
 }
 

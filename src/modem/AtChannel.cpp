@@ -14,11 +14,13 @@ AtExpect expectFor(const QString& command)
     return AtExpect::Final;
 }
 
-AtResult AtChannel::exchange(const QString& command, double timeoutSec, const std::function<void()>& written)
+AtResult AtChannel::exchange(const QString& command, double timeoutSec, const std::function<bool()>& beforeWrite)
 {
     AtResult r;
-    if (written)
-        written();
+    if (beforeWrite && !beforeWrite()) {
+        r.kind = AtResult::Kind::Cancelled;
+        return r;
+    }
     const bool ok = sendATCommand(command, timeoutSec);
     r.written = true;
     r.success = ok;

@@ -49,12 +49,13 @@ public:
 
     // Sends the command text as given (the caller adds the CR, or Ctrl-Z
     // after a message body) and waits up to timeoutSec for its outcome.
-    // written, when given, is called once the whole command has been handed
-    // to the system for the line, before the wait; it is not called when
-    // the command never left. The default builds the result from
-    // sendATCommand() for channels that have only that (and calls written
-    // just before it).
-    virtual AtResult exchange(const QString& command, double timeoutSec, const std::function<void()>& written);
+    // beforeWrite, when given, is called right before the command is handed
+    // to the system for the line (after any pause or resynchronisation);
+    // when it returns false nothing is written and the exchange ends as
+    // Cancelled. It is not called when the exchange ends before the write.
+    // The default builds the result from sendATCommand() for channels that
+    // have only that.
+    virtual AtResult exchange(const QString& command, double timeoutSec, const std::function<bool()>& beforeWrite);
     AtResult exchange(const QString& command, double timeoutSec) { return exchange(command, timeoutSec, {}); }
 
     // The same as a yes or no: true when exchange() gives success, and when

@@ -308,7 +308,7 @@ bool ModemLink::sendATCommand(const QString& command, double timeoutSec)
     return r.success || r.kind == AtResult::Kind::Cancelled;
 }
 
-AtResult ModemLink::exchange(const QString& command, double timeoutSec, const std::function<void()>& written)
+AtResult ModemLink::exchange(const QString& command, double timeoutSec, const std::function<bool()>& beforeWrite)
 {
     using Kind = AtResult::Kind;
     AtResult r;
@@ -367,6 +367,12 @@ AtResult ModemLink::exchange(const QString& command, double timeoutSec, const st
         }
     }
 
+    // Nothing between this and the write waits, so what the caller records
+    // here is followed at once by the bytes reaching the system.
+    if (beforeWrite && !beforeWrite()) {
+        r.kind = Kind::Cancelled;
+        return r;
+    }
     const AtExpect expect = expectFor(command);
     parser_.setModemMake(st_.sngModemMake);
     parser_.beginExchange(command);
@@ -375,29 +381,13 @@ AtResult ModemLink::exchange(const QString& command, double timeoutSec, const st
         r.kind = Kind::PortLost;
         return r;
     }
+    // To the system now, not at the next turn of the event loop.
+    if (beforeWrite)
+        port_.flush();
     r.written = true;
     if (command.startsWith(QLatin1String("AT+CNMA"), Qt::CaseInsensitive)) {
         acknowledging_ = true;
         emit acknowledgementSent();
-    }
-    // Written means handed to the system, not only to Qt's buffer: what the
-    // system holds reaches the modem even if this program dies now.
-    bool handedOver = !written;
-    auto noteHandedOver = [&] {
-        if (!handedOver && port_.isOpen() && port_.bytesToWrite() == 0) {
-            handedOver = true;
-            written();
-        }
-    };
-    struct Drain {
-        QMetaObject::Connection connection;
-        ~Drain() { QObject::disconnect(connection); }
-    } drain;
-    if (written) {
-        port_.flush();
-        noteHandedOver();
-        if (!handedOver)
-            drain.connection = connect(&port_, &QSerialPort::bytesWritten, this, noteHandedOver);
     }
     const qint64 deadline = now() + qint64(timeoutSec * 1e9);
     w = waitFor([this] { return parser_.outcomeSeen(); }, deadline);

@@ -70,7 +70,7 @@ public:
     // "OK" before the deadline is the body's.
     using AtChannel::exchange;
     AtResult exchange(const QString& command, double timeoutSec,
-                      const std::function<void()>& written) override;
+                      const std::function<bool()>& beforeWrite) override;
     // SendATCommand: true when the command got the outcome it asked for
     // (OK, the prompt for "AT+CMGS=", the confirmation for a body), or when
     // Cancel ended its wait.

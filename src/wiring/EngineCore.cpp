@@ -32,7 +32,7 @@ EngineCore::EngineCore(Database& db, UserPrompt& prompt, const Clock& clock, QOb
 
     // The Outbox: queued rows are sent by the cycle's sending step.
     outbox_ = std::make_unique<OutboxQueue>(db_, prompt_, state_, clock_);
-    sender_ = std::make_unique<OutboxSender>(state_, db_, clock_);
+    sender_ = std::make_unique<OutboxSender>(state_, db_, prompt_, clock_);
     installOutboxSender(scheduler_, *sender_);
 
     // Other programs: rows handed in through tbouttemp and the "Outbox"

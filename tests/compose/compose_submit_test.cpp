@@ -33,7 +33,7 @@ struct SubmitFixture : ::testing::Test {
     SimModem modem;
     ModemLink link{st};
     OutboxQueue queue{db, testenv::prompt(), st};
-    OutboxSender sender{st, db};
+    OutboxSender sender{st, db, testenv::prompt()};
     SendLogic logic{db, testenv::prompt(), st,
                     [this](const QString& n, int t, const QString& c, const QDateTime& w, int p) {
                         return queue.AddToOutbox(n, t, c, w, p);

@@ -84,7 +84,7 @@ struct SenderFixture : ::testing::Test {
     Database& db = fresh.db();
     EngineState st;
     OutboxQueue queue{db, testenv::prompt(), st};
-    OutboxSender sender{st, db};
+    OutboxSender sender{st, db, testenv::prompt()};
     ScriptedModem modem;
     QDateTime past = QDateTime::currentDateTime().addSecs(-3600);
 
@@ -266,7 +266,7 @@ TEST_F(SenderFixture, ARowIsDueOnceItsSecondHasBegun)
     } clock;
     const QDateTime second(QDate(2031, 3, 4), QTime(12, 0, 5));
     clock.t = second.addMSecs(100);
-    OutboxSender timed(st, db, clock);
+    OutboxSender timed(st, db, testenv::prompt(), clock);
     timed.setChannel(&modem);
     queueText("+101", "this second", 9, clock.t);
     queueText("+102", "the next second", 9, second.addSecs(1));

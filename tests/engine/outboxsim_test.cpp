@@ -25,7 +25,7 @@ struct SimSendFixture : ::testing::Test {
     SimModem modem;
     ModemLink link{st};
     OutboxQueue queue{db, testenv::prompt(), st};
-    OutboxSender sender{st, db};
+    OutboxSender sender{st, db, testenv::prompt()};
     QDateTime past = QDateTime::currentDateTime().addSecs(-3600);
 
     void SetUp() override

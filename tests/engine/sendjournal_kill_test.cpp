@@ -3,6 +3,8 @@
 // moment and put back before the next start:
 // - while it waits for the "> " prompt: no body has been written, so a
 //   restart must not count one as gone out without an answer;
+// - in the pause before the body: it never left, so a restart must not
+//   count it;
 // - as the body is handed to the system: the modem may get it, so a restart
 //   must count it, and kills there never add a copy beyond the limit.
 #include <gtest/gtest.h>
@@ -19,7 +21,10 @@
 #include "engine/SendJournal.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -28,34 +33,57 @@ namespace {
 // drops the line, and the dead program reaches the modem no more.
 class DyingLink : public AtChannel {
 public:
-    enum class Death { None, AtThePrompt, AsTheBodyIsWritten };
+    enum class Death { None, AtThePrompt, InThePauseBeforeTheBody, AsTheBodyIsWritten };
     DyingLink(ModemLink& link, SimModem& modem, const QString& journalPath)
         : link_(link), modem_(modem), journalPath_(journalPath)
     {
     }
     Death death = Death::None;
+    // The disk takes no more of the journal once its P record is in: the
+    // body's W cannot be appended.
+    bool fullAfterThePrompt = false;
     bool died = false;
     QByteArray onDisk;
 
     using AtChannel::exchange;
-    AtResult exchange(const QString& command, double timeoutSec, const std::function<void()>& written) override
+    AtResult exchange(const QString& command, double timeoutSec, const std::function<bool()>& beforeWrite) override
     {
-        if (died) {
-            AtResult lost;
-            lost.kind = AtResult::Kind::PortLost;
+        AtResult lost;
+        lost.kind = AtResult::Kind::PortLost;
+        if (died)
+            return lost;
+        const bool body = !command.startsWith(QLatin1String("AT")) && command != QString(QChar(0x1B));
+        if (death == Death::InThePauseBeforeTheBody && body) {
+            // The link's pause has begun; the body never leaves.
+            die();
+            modem_.unplug();
             return lost;
         }
-        if (death == Death::AsTheBodyIsWritten && !command.startsWith(QLatin1String("AT"))) {
+        if (death == Death::AsTheBodyIsWritten && body) {
             // The line drops as the body arrives: the modem has it, nobody
             // learns whether it went.
             modem_.addFault(SimModem::kPduInput, 1, SimModem::Fault::unplug());
             return link_.exchange(command, timeoutSec, [&] {
+                const bool go = !beforeWrite || beforeWrite();
                 die();
-                if (written)
-                    written();
+                return go;
             });
         }
-        const AtResult r = link_.exchange(command, timeoutSec, written);
+        if (fullAfterThePrompt && body) {
+            rlimit before {};
+            ::getrlimit(RLIMIT_FSIZE, &before);
+            rlimit full = before;
+            full.rlim_cur = rlim_t(QFileInfo(journalPath_).size());
+            const auto signalBefore = std::signal(SIGXFSZ, SIG_IGN);
+            ::setrlimit(RLIMIT_FSIZE, &full);
+            return link_.exchange(command, timeoutSec, [&] {
+                const bool go = !beforeWrite || beforeWrite();
+                ::setrlimit(RLIMIT_FSIZE, &before);
+                std::signal(SIGXFSZ, signalBefore);
+                return go;
+            });
+        }
+        const AtResult r = link_.exchange(command, timeoutSec, beforeWrite);
         if (death == Death::AtThePrompt && r.kind == AtResult::Kind::Prompt) {
             die();
             modem_.unplug();
@@ -120,7 +148,7 @@ TEST_F(SendJournalKill, DeathsWhileWaitingForThePromptDoNotUseUpTheMessage)
     // answered it (the line drops there, so nothing more happens).
     for (int death = 1; death <= 2; ++death) {
         modem.addFault(QStringLiteral("AT+CMGS="), 1, SimModem::Fault::unplug());
-        OutboxSender sender(st, db);
+        OutboxSender sender(st, db, testenv::prompt());
         sender.setChannel(&link);
         ASSERT_TRUE(sender.recoverInterruptedSends());
         sender.SendNextOutbox();
@@ -134,7 +162,7 @@ TEST_F(SendJournalKill, DeathsWhileWaitingForThePromptDoNotUseUpTheMessage)
     }
     EXPECT_TRUE(modem.submits().isEmpty());
 
-    OutboxSender sender(st, db);
+    OutboxSender sender(st, db, testenv::prompt());
     sender.setChannel(&link);
     ASSERT_TRUE(sender.recoverInterruptedSends());
     sender.SendNextOutbox();
@@ -155,7 +183,7 @@ TEST_F(SendJournalKill, DeathsAsTheBodyIsWrittenNeverAddACopyBeyondTheLimit)
     auto run = [&](Death death) {
         dying.death = death;
         dying.died = false;
-        OutboxSender sender(st, db);
+        OutboxSender sender(st, db, testenv::prompt());
         sender.setChannel(&dying);
         ASSERT_TRUE(sender.recoverInterruptedSends());
         sender.SendNextOutbox();
@@ -195,12 +223,42 @@ TEST_F(SendJournalKill, DeathsAsTheBodyIsWrittenNeverAddACopyBeyondTheLimit)
     EXPECT_EQ(logged(), QStringList({"+447700900123/E"}));
 
     // Deaths before the body leave a message that never reached the modem:
-    // it is sent in the end.
-    ASSERT_TRUE(queue.AddToOutboxQuiet("+447700900124", 1, "killed before it went", past, 9));
-    for (int death = 0; death < 3; ++death)
-        run(Death::AtThePrompt);
-    run(Death::None);
-    EXPECT_EQ(modem.submits().size(), 3);
+    // it is sent in the end, whether they come at the prompt or in the
+    // link's pause before the body is written.
+    const QList<std::pair<QString, Death>> before = {{"+447700900124", Death::AtThePrompt},
+                                                     {"+447700900125", Death::InThePauseBeforeTheBody}};
+    QStringList expected = logged();
+    for (const auto& [number, death] : before) {
+        ASSERT_TRUE(queue.AddToOutboxQuiet(number, 1, "killed before it went", past, 9));
+        for (int i = 0; i < 3; ++i)
+            run(death);
+        run(Death::None);
+        expected << number + "/C";
+        EXPECT_EQ(logged(), expected);
+    }
+    EXPECT_EQ(modem.submits().size(), 4);
+    EXPECT_EQ(modem.sentMessages().size(), 2);
+}
+
+TEST_F(SendJournalKill, ABodyTheJournalCannotRecordIsNotWritten)
+{
+    ASSERT_TRUE(queue.AddToOutboxQuiet("+447700900123", 1, "not without its record",
+                                       QDateTime::currentDateTime().addSecs(-3600), 9));
+    DyingLink full(link, modem, journalPath);
+    full.fullAfterThePrompt = true;
+    OutboxSender sender(st, db, testenv::prompt());
+    sender.setChannel(&full);
+    ASSERT_TRUE(sender.recoverInterruptedSends());
+    sender.SendNextOutbox();
+    // The prompt is left with ESC and the row waits.
+    EXPECT_TRUE(modem.submits().isEmpty());
+    EXPECT_TRUE(modem.commands().contains(QString(QChar(0x1B)))) << modem.commands().join('|').toStdString();
+    EXPECT_TRUE(db.query(QStringLiteral("SELECT msgstatus FROM tboutqueue")).value(0, 0).isNull());
+
+    // With room again it goes once.
+    full.fullAfterThePrompt = false;
+    sender.SendNextOutbox();
     EXPECT_EQ(modem.sentMessages().size(), 1);
-    EXPECT_EQ(logged(), QStringList({"+447700900123/E", "+447700900124/C"}));
+    EXPECT_EQ(modem.submits().size(), 1);
+    EXPECT_EQ(db.query(QStringLiteral("SELECT msgstatus FROM tboutlog")).value(0, 0).toString(), "C");
 }

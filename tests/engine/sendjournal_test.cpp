@@ -20,6 +20,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <memory>
 
@@ -53,7 +54,7 @@ struct JournalSimTest : ::testing::Test {
     void restart()
     {
         sender.reset();
-        sender = std::make_unique<OutboxSender>(st, db);
+        sender = std::make_unique<OutboxSender>(st, db, testenv::prompt());
         sender->setChannel(&link);
     }
     // The modem dropped the line: plug it in again and reopen the port.
@@ -348,19 +349,81 @@ TEST_F(JournalSimTest, ARowRenumberedByTheStartUpTidyIsFoundAgain)
 TEST_F(JournalSimTest, NothingIsSentUnlessTheJournalTakesItFirst)
 {
     queueText("+447700900123", "not without a record");
+    queueText("+447700900124", "after a full disk");
     ASSERT_TRUE(sender->recoverInterruptedSends());
-    // A folder where the journal should be: it cannot be written.
+    QSignalSpy taken(sender.get(), &OutboxSender::rowSending);
+    // A folder where the journal should be: it cannot be written. The row
+    // is not even marked, and the operator is told once.
     QFile::remove(journalPath);
     ASSERT_TRUE(QDir().mkpath(journalPath));
-    sender->SendNextOutbox();
+    for (int tick = 0; tick < 3; ++tick)
+        sender->SendNextOutbox();
     EXPECT_EQ(modem.commandCount("AT+CMGS="), 0);
-    EXPECT_EQ(queued(), 1);
+    EXPECT_EQ(queued(), 2);
     EXPECT_TRUE(queueStatus(1).isNull());
+    EXPECT_EQ(taken.count(), 0);
+    ASSERT_EQ(testenv::prompt().count(), 1);
+    const ScriptedPrompt::Shown warning = testenv::prompt().shown().first();
+    EXPECT_TRUE(warning.notice);
+    EXPECT_EQ(warning.kind, "send journal unwritable");
+    EXPECT_TRUE(warning.text.contains(QDir::toNativeSeparators(QFileInfo(journalPath).absolutePath())))
+        << warning.text.toStdString();
 
     ASSERT_TRUE(QDir(journalPath).removeRecursively());
     sender->SendNextOutbox();
     EXPECT_EQ(modem.sentMessages().size(), 1);
     EXPECT_EQ(statuses(), QStringList({"C"}));
+
+    // A full disk: the first record fails, the row waits, and is not taken
+    // again until a record fits; the warning comes anew.
+    taken.clear();
+    ASSERT_TRUE(QFile::remove(journalPath));
+    ASSERT_TRUE(QFile::link("/dev/full", journalPath));
+    for (int tick = 0; tick < 3; ++tick)
+        sender->SendNextOutbox();
+    EXPECT_EQ(taken.count(), 1);
+    EXPECT_EQ(modem.sentMessages().size(), 1);
+    EXPECT_EQ(testenv::prompt().count(), 2);
+    ASSERT_TRUE(QFile::remove(journalPath));
+    sender->SendNextOutbox();
+    EXPECT_EQ(modem.sentMessages().size(), 2);
+    EXPECT_EQ(statuses(), QStringList({"C", "C"}));
+    EXPECT_EQ(bodies(), 2);
+}
+
+TEST_F(JournalSimTest, ASettledEntryIsNotAppliedToATwinRenumberedToItsCode)
+{
+    queueText("+447700900123", "twice the same");
+    queueText("+447700900123", "twice the same");
+    // Identical in every field, as two hand-ins in one second.
+    ASSERT_TRUE(db.exec("UPDATE tboutqueue SET msgcreated=(SELECT msgcreated FROM tboutqueue WHERE msgcode=1)"));
+    ASSERT_EQ(rowId(1), rowId(2));
+    // The program dies once the first row's move to Sent Items has
+    // committed, before the journal forgets it.
+    QByteArray atDeath;
+    QObject::connect(sender.get(), &OutboxSender::rowLogged, [&] {
+        QFile f(journalPath);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        atDeath = f.readAll();
+    });
+    ASSERT_TRUE(sender->recoverInterruptedSends());
+    sender->SendNextOutbox();
+    ASSERT_EQ(bodies(), 1);
+    ASSERT_TRUE(atDeath.contains("\nS 1 ")) << atDeath.constData();
+    {
+        QFile f(journalPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(atDeath);
+    }
+    // The start-up's tidy gives the twin the first row's code.
+    ASSERT_EQ(housekeeping::renumber(db, housekeeping::kCodeTables[1]), 1);
+
+    restart();
+    ASSERT_TRUE(sender->recoverInterruptedSends());
+    sender->SendNextOutbox();
+    EXPECT_EQ(bodies(), 2) << "the twin was logged sent without going out";
+    EXPECT_EQ(statuses(), QStringList({"C", "C"}));
+    EXPECT_EQ(queued(), 0);
 }
 
 TEST(SendJournal, WrittenAnewItKeepsWhatEachPartWentThrough)
@@ -418,4 +481,29 @@ TEST(SendJournal, WrittenAnewItKeepsWhatEachPartWentThrough)
     const QByteArray all = f.readAll();
     EXPECT_FALSE(all.contains(" 5 ")) << all.constData();
     EXPECT_TRUE(all.startsWith("P 4 " + a + " 1 3 12\n")) << all.constData();
+}
+
+TEST(SendJournal, ARecordCutShortNeverSwallowsTheNext)
+{
+    const QString path = testenv::newDir("journal") + "/sending.journal";
+    const QByteArray a = SendJournal::rowId("+1", "1", "text", "2026-01-01 00:00:00", "2026-01-01 00:00:00", "9");
+    {
+        // A body gone out unanswered, then a record the full disk cut short.
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("P 4 " + a + " 1 1 12\nW 4 " + a + " 1\nC 4 " + a + " 1 1");
+    }
+    {
+        SendJournal j(path);
+        ASSERT_TRUE(j.load());
+        EXPECT_FALSE(j.partConfirmed(4, 1));
+        EXPECT_EQ(j.unansweredBodies(4, 1), 1);
+        // The retry's body goes out too.
+        ASSERT_TRUE(j.beginPart(4, a, 1, 1, 12));
+        ASSERT_TRUE(j.partWritten(4, 1));
+    }
+    SendJournal j(path);
+    ASSERT_TRUE(j.load());
+    EXPECT_EQ(j.unansweredBodies(4, 1), 2);
+    EXPECT_TRUE(j.anyPartExhausted(4));
 }

@@ -441,7 +441,7 @@ TEST_F(HandInTest, AnUnansweredWarningNeverHoldsTheCycle)
     ASSERT_TRUE(testenv::openSimModem(modem, link));
     Reception reception{f.db(), st, nullptr};
     connectReception(link, reception);
-    OutboxSender sender{st, f.db()};
+    OutboxSender sender{st, f.db(), testenv::prompt()};
     HandIn unattended{f.db(), queue, flag, prompt};
     ActivityScheduler scheduler(st, f.db(), prompt);
     scheduler.setChannel(&link);

@@ -35,7 +35,7 @@ protected:
     ModemLink link{st};
     Reception reception{db, st, nullptr};
     OutboxQueue queue{db, testenv::prompt(), st};
-    OutboxSender sender{st, db};
+    OutboxSender sender{st, db, testenv::prompt()};
     RemoteServices services{db, queue, st, testenv::prompt()};
     ActivityScheduler scheduler{st, db, testenv::prompt()};
 

@@ -323,7 +323,7 @@ protected:
     }
 
     OutboxQueue queue{db.db(), testenv::prompt(), st};
-    OutboxSender sender{st, db.db()};
+    OutboxSender sender{st, db.db(), testenv::prompt()};
 };
 
 TEST_F(ReconnectTest, APulledModemIsReportedAndComesBackByItselfAndTheQueueGoesOn)
