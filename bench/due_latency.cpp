@@ -45,27 +45,15 @@ int main(int argc, char** argv)
     const quint32 seed = argc > 2 ? quint32(strtoul(argv[2], nullptr, 10)) : quint32(QDateTime::currentMSecsSinceEpoch());
     QRandomGenerator random(seed);
 
-    QTemporaryDir root(QDir::tempPath() + "/velquarin-bench-XXXXXX");
-    if (!root.isValid())
-        return 2;
-    testenv::setRoot(root.path());
-    ScriptedPrompt prompt;
-
-    int rc = 0;
+    bench::HandInRun run;
+    int rc = run.start(QStringLiteral("/VelquarinBenchDue"));
+    if (rc != 0)
+        return rc;
     {
-        testenv::FreshDb fresh;
-        Database& db = fresh.db();
-        const QString flagName = QStringLiteral("/VelquarinBenchDue-%1").arg(::getpid());
-        SharedFlagBlock flag;
-        if (flag.create(flagName) != SharedFlagBlock::Result::Ok) {
-            std::fprintf(stderr, "cannot create the flag block\n");
-            return 2;
-        }
-        bench::HandInEngine engine(db, prompt, flag);
-        if (!engine.open())
-            return 1;
-        SimModem& modem = engine.modem;
-        ActivityScheduler& scheduler = engine.scheduler;
+        Database& db = run.db();
+        SharedFlagBlock& flag = run.flag;
+        SimModem& modem = run.engine->modem;
+        ActivityScheduler& scheduler = run.engine->scheduler;
 
         QElapsedTimer clock;
         clock.start();

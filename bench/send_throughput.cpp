@@ -30,10 +30,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? qMax(1, atoi(argv[1])) : 200;
 
-    QTemporaryDir root(QDir::tempPath() + "/velquarin-bench-XXXXXX");
-    if (!root.isValid())
+    bench::RunRoot root;
+    if (!root.make())
         return 2;
-    testenv::setRoot(root.path());
     ScriptedPrompt prompt;
 
     int rc = 0;

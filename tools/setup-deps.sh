@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing need,
-# when they are missing. Used by ./run.sh and ./test.sh.
+# when they are missing. Used by ./run.sh and ./test.sh (with --with-tests).
 set -euo pipefail
 
 packages=(
@@ -9,9 +9,13 @@ packages=(
   libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev
   libfluidsynth-dev fluid-soundfont-gm libgl-dev libxkbcommon-dev
 )
-if [ "${1:-}" = "--with-display" ]; then
-  packages+=(xvfb xdotool imagemagick)
-fi
+for option in "$@"; do
+  case "$option" in
+    --with-display) packages+=(xvfb xdotool imagemagick) ;;
+    # The web server's tests drive a headless browser against it.
+    --with-tests) packages+=(chromium) ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

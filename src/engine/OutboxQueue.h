@@ -59,6 +59,10 @@ public:
     // when there is none). *ok is false after a database error.
     QString MergeFields(const QString& number, const QString& text, bool* ok = nullptr);
 
+    // The sending step is to look at once: a row went in, or another
+    // program says it wrote one.
+    void raiseOutbox();
+
     // The reason given for a database failure.
     static QString databaseFailureText() { return QStringLiteral("Unable to add record"); }
 
@@ -77,8 +81,6 @@ private:
     static QString mergeValues(const QString& text, const QStringList& values);
     Failure enqueue(const QString& number, int type, const QString& content, const QDateTime& sendTime,
                     int priority, QString* error);
-    // A row went in: the sending step is to look at once.
-    void raiseOutbox();
 
     Database& db_;
     UserPrompt& prompt_;

@@ -9,8 +9,11 @@
 // and deleted from tbouttemp in one transaction: it is never queued twice
 // and never lost. A row that cannot be queued (among others a number that is
 // not an optional "+" and 1 to 20 digits, the rule of the send page) stays
-// in tbouttemp, is reported once per session and is tried again at the next
-// signal.
+// in tbouttemp and is reported once. The import remembers it by its code and
+// its content: a later pass passes over it without a transaction, and judges
+// it again only when the other program has changed it (or written a new row
+// under the code of a deleted one). A row that a database fault kept back
+// is tried again at the next signal.
 //
 // While another program holds the database's write lock the pass stops at
 // the first row that finds it taken and goes on from there after
@@ -18,10 +21,13 @@
 // Database::kBusyTimeoutMs, and only Database::kBusyRecheckMs when the pass
 // goes on after meeting the lock), so the window keeps serving events. A
 // busy database is never reported as a row's fault.
+#include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
+#include <QVariant>
 
 class Database;
 class OutboxQueue;
@@ -33,6 +39,8 @@ class HandIn : public QObject {
 public:
     // Rows taken in one pass of the event loop.
     static constexpr int kRowsPerPass = 10;
+    // Rows looked at in one pass, most of them passed over as judged before.
+    static constexpr int kRowsReadPerPass = 500;
     // The pause before a pass that met a locked database goes on.
     static constexpr int kBusyRetryMs = 250;
 
@@ -58,15 +66,28 @@ signals:
 
 private:
     void runImport();
-    enum class RowResult { Queued, Gone, Refused, Busy };
-    RowResult importRow(qint64 code, QString* reason);
+    // Refused: the row's content cannot be queued. Failed: a database fault
+    // kept it back.
+    enum class RowResult { Queued, Gone, Refused, Failed, Busy };
+    // *row is the content the row was judged by.
+    RowResult importRow(qint64 code, QByteArray* row, QString* reason);
+    // Why a row cannot be queued as it stands, empty when it can; *due is
+    // its send time then.
+    QString refusal(const QVariant& msgno, const QVariant& msgcontent, const QVariant& msgout, QDateTime* due) const;
+    // What a row holds, in a form to compare.
+    static QByteArray rowPrint(const QVariant& number, const QVariant& content, const QVariant& out);
 
     Database& db_;
     OutboxQueue& queue_;
     SharedFlagBlock& flag_;
     UserPrompt& prompt_;
     QTimer retry_;
-    QSet<qint64> reported_;
+    // By code: the content refused, and the content last reported.
+    QHash<qint64, QByteArray> refused_;
+    QHash<qint64, QByteArray> reported_;
+    // The codes met since the walk began at the table's start, to forget
+    // refusals of rows that are gone once it has gone through.
+    QSet<qint64> seen_;
     qint64 resumeAfter_ = 0;
     int lastQueued_ = 0;
     int retryMs_ = 50;

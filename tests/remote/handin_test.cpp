@@ -75,6 +75,27 @@ public:
     }
 };
 
+// The cycle as the program runs it, with the sender and the given hand-in
+// wired in, on the simulated modem.
+struct RunningCycle {
+    SimModem modem;
+    ModemLink link;
+    OutboxSender sender;
+    ActivityScheduler scheduler;
+
+    RunningCycle(EngineState& st, Database& db, SharedFlagBlock& flag, HandIn& handIn, UserPrompt& prompt)
+        : link{st}, sender{st, db, prompt}, scheduler(st, db, prompt)
+    {
+        scheduler.setChannel(&link);
+        scheduler.steps().readOutboxFlag = [&flag] { return flag.readFloat(); };
+        installHandIn(scheduler, handIn);
+        installOutboxSender(scheduler, sender);
+        st.bModemConnected = true;
+        st.bOutboxPaused = false;
+    }
+    void open() { ASSERT_TRUE(testenv::openSimModem(modem, link)); }
+};
+
 class HandInTest : public ::testing::Test {
 protected:
     testenv::FreshDb f;
@@ -436,20 +457,13 @@ TEST_F(HandInTest, ALockedDatabaseStopsThePassAndIsNeverARowsWarning)
 TEST_F(HandInTest, AnUnansweredWarningNeverHoldsTheCycle)
 {
     UnansweredPrompt prompt;
-    SimModem modem;
-    ModemLink link{st};
-    ASSERT_TRUE(testenv::openSimModem(modem, link));
-    Reception reception{f.db(), st, nullptr};
-    connectReception(link, reception);
-    OutboxSender sender{st, f.db(), testenv::prompt()};
     HandIn unattended{f.db(), queue, flag, prompt};
-    ActivityScheduler scheduler(st, f.db(), prompt);
-    scheduler.setChannel(&link);
-    scheduler.steps().readOutboxFlag = [this] { return flag.readFloat(); };
-    installHandIn(scheduler, unattended);
-    installOutboxSender(scheduler, sender);
-    st.bModemConnected = true;
-    st.bOutboxPaused = false;
+    RunningCycle cycle(st, f.db(), flag, unattended, prompt);
+    ASSERT_NO_FATAL_FAILURE(cycle.open());
+    SimModem& modem = cycle.modem;
+    ActivityScheduler& scheduler = cycle.scheduler;
+    Reception reception{f.db(), st, nullptr};
+    connectReception(cycle.link, reception);
 
     handIn_(1, "+44 7700 900123", "bad", QVariant());
     handIn_(2, "+447700900123", "good", QVariant());
@@ -474,4 +488,51 @@ TEST_F(HandInTest, AnUnansweredWarningNeverHoldsTheCycle)
     EXPECT_EQ(prompt.shown()[0].title, "Warning");
     EXPECT_EQ(prompt.shown()[0].icon, UserPrompt::Icon::Warning);
     EXPECT_TRUE(prompt.shown()[0].text.contains("Row 1: the number \"+44 7700 900123\""));
+}
+
+// Rows refused once are passed over without a transaction until the other
+// program changes them: a good row handed in behind many goes in with the
+// first slice. A new row under the code of a deleted one is judged and
+// reported on its own.
+TEST_F(HandInTest, RefusedRowsAreJudgedAgainOnlyWhenChanged)
+{
+    const int backlog = 3 * HandIn::kRowsPerPass;
+    for (int i = 1; i <= backlog; ++i)
+        handIn_(i, "+447700900123", QStringLiteral("not GSM \u4e2d %1").arg(i), QVariant());
+    handIn.importOutTemp();
+    ASSERT_TRUE(waitUntil([&] { return !handIn.retryPending(); }));
+    const int boxes = testenv::prompt().count();
+    ASSERT_GE(boxes, 1);
+
+    handIn_(backlog + 1, "+447700900123", "good", QVariant());
+    handIn.importOutTemp();
+    EXPECT_EQ(count("tboutqueue"), 1);
+    EXPECT_FALSE(handIn.retryPending());
+    EXPECT_EQ(testenv::prompt().count(), boxes);
+
+    ASSERT_TRUE(f.db().exec("DELETE FROM tbouttemp WHERE msgcode = 1"));
+    handIn_(1, "bad two", "refused", QVariant());
+    handIn.importOutTemp();
+    ASSERT_EQ(testenv::prompt().count(), boxes + 1);
+    EXPECT_TRUE(testenv::prompt().shown().last().text.contains("Row 1: the number \"bad two\""))
+        << testenv::prompt().shown().last().text.toStdString();
+    EXPECT_EQ(count("tbouttemp"), backlog);
+}
+
+// Another program wrote a due row straight into the Outbox and raised the
+// flag over an empty tbouttemp: the idle sender looks at once.
+TEST_F(HandInTest, TheFlagWakesTheSenderAlsoWhenTheTableIsEmpty)
+{
+    RunningCycle cycle(st, f.db(), flag, handIn, testenv::prompt());
+    ASSERT_NO_FATAL_FAILURE(cycle.open());
+    cycle.scheduler.start();
+    // Idle: the sending step has lowered the Outbox and looks again in a day.
+    ASSERT_TRUE(waitUntil([&] { return !st.bOutboxChanged && st.dtNextOutboxDue.isValid(); }, 20000));
+    CycleState elsewhere;
+    OutboxQueue peer{f.db(), testenv::prompt(), elsewhere};
+    ASSERT_TRUE(peer.AddToOutboxQuiet("+447700900123", 1, "straight in", QDateTime::currentDateTime(), 9));
+    ASSERT_TRUE(flag.writeFloat(1.0f));
+    EXPECT_TRUE(waitUntil([&] { return cycle.modem.sentMessages().size() == 1; }, 20000));
+    cycle.scheduler.stop();
+    EXPECT_EQ(count("tbouttemp"), 0);
 }

@@ -243,6 +243,7 @@ TEST(RequestSite, PagesOfOtherHostsAreToldFromTheFormAndFromScripts)
         QList<QByteArray> host, origin, referer, fetchSite;
         bool crossSite;
         const char* what;
+        bool browser = false;
     } cases[] = {
         {{}, {}, {}, {}, false, "no header at all (a script)"},
         {{"192.168.1.5:8010"}, {}, {}, {}, false, "Host only (curl)"},
@@ -271,9 +272,15 @@ TEST(RequestSite, PagesOfOtherHostsAreToldFromTheFormAndFromScripts)
         {{}, {"http://127.0.0.1:8010"}, {}, {}, false, "no Host: the address it came to"},
         {{}, {"http://127.0.0.1:9999"}, {}, {}, true, "no Host, another port"},
         {{"a/b"}, {"http://a"}, {}, {}, true, "a Host that is no host"},
+        {{"smsbox"}, {"http://smsbox:8010"}, {}, {}, true, "no port in Host, another port in Origin"},
+        {{"192.168.1.5:8010"}, {}, {}, {}, true, "a browser's request naming no page", true},
+        {{"192.168.1.5:8010"}, {""}, {""}, {}, true, "a browser's empty values", true},
+        {{"192.168.1.5:8010"}, {"http://192.168.1.5:8010"}, {}, {}, false, "a browser's post of the form", true},
+        {{"192.168.1.5:8010"}, {}, {"http://192.168.1.5:8010/"}, {}, false, "a browser's Referer of the form", true},
+        {{"192.168.1.5:8010"}, {}, {}, {"none"}, false, "an address typed into a browser", true},
     };
     for (const Case& c : cases) {
-        RequestSiteHeaders h{c.host, c.origin, c.referer, c.fetchSite};
+        RequestSiteHeaders h{c.host, c.origin, c.referer, c.fetchSite, c.browser};
         EXPECT_EQ(isCrossSiteRequest(h, "127.0.0.1", 8010), c.crossSite) << c.what;
     }
 }
@@ -319,4 +326,15 @@ TEST(HttpRequestReader, KeepsTheHeadersThatTellWhereARequestComesFrom)
     EXPECT_EQ(r.siteHeaders().referer, QList<QByteArray>{"http://box:8010/"});
     EXPECT_EQ(r.siteHeaders().fetchSite, QList<QByteArray>{"same-origin"});
     EXPECT_TRUE(isCrossSiteRequest(r.siteHeaders(), "127.0.0.1", 8010));
+    EXPECT_TRUE(r.siteHeaders().browser);
+
+    // A browser's marks, each alone; curl's agent is none.
+    const QList<QByteArray> marks = {"User-Agent: Mozilla/5.0 (X11)", "Sec-Fetch-Mode: navigate",
+                                     "sec-fetch-dest: image", "Sec-CH-UA-Platform: \"Linux\"",
+                                     "Upgrade-Insecure-Requests: 1", "User-Agent: curl/8.5.0"};
+    for (const QByteArray& mark : marks) {
+        HttpRequestReader one;
+        ASSERT_EQ(one.feed("GET / HTTP/1.1\r\nHost: box\r\n" + mark + "\r\n\r\n"), Status::Complete);
+        EXPECT_EQ(one.siteHeaders().browser, !mark.contains("curl")) << mark.constData();
+    }
 }

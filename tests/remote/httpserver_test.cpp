@@ -4,6 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
+#include <QFileInfo>
+#include <QHostInfo>
+#include <QMap>
+#include <QNetworkInterface>
+#include <QProcess>
+#include <QTcpSocket>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <gtest/gtest.h>
@@ -29,7 +35,7 @@ namespace {
 QByteArray ok(const QByteArray& body)
 {
     return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
-           "\r\nConnection: close\r\n\r\n" + body;
+           "\r\nReferrer-Policy: same-origin\r\nConnection: close\r\n\r\n" + body;
 }
 const QByteArray kIndex = ok("INDEX\r\n");
 const QByteArray kSuccess = ok("OK-SUCCESS\r\n");
@@ -106,6 +112,72 @@ struct Client {
     }
 };
 
+
+// A site of somebody else's on another port of this machine: answers every
+// request with `page`, "/frame" with the page a frame of it loads (the
+// `frame` query), and records "/done" requests.
+struct OtherSite {
+    QTcpServer listener;
+    QByteArray page;
+    QMap<QByteArray, QByteArray> frames;
+    QList<QByteArray> done;
+    QList<QByteArray> served; // every request's target
+
+    OtherSite()
+    {
+        QObject::connect(&listener, &QTcpServer::newConnection, &listener, [this] {
+            while (QTcpSocket* s = listener.nextPendingConnection()) {
+                QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    const QByteArray head = s->peek(65536);
+                    if (!head.contains("\r\n\r\n"))
+                        return;
+                    s->readAll();
+                    const QByteArray target = head.split(' ').value(1);
+                    QByteArray body = page;
+                    served << target;
+                    if (target.startsWith("/done"))
+                        done << target;
+                    else if (target.startsWith("/frame?"))
+                        body = frames.value(target.mid(7));
+                    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                             QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                    s->disconnectFromHost();
+                });
+            }
+        });
+    }
+    bool listen() { return listener.listen(QHostAddress::AnyIPv4, 0); }
+};
+
+// Headless Chromium showing one address until the test is done with it.
+struct Chromium {
+    QProcess process;
+
+    static QString program() { return QStringLiteral("/usr/bin/chromium"); }
+    static bool installed() { return QFileInfo(program()).isExecutable(); }
+    void open(const QString& url)
+    {
+        const QString home = testenv::newDir("chromium");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home);
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(program(), {"--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+                                  "--no-default-browser-check", "--no-proxy-server", "--disable-extensions",
+                                  "--disable-background-networking", "--disable-component-update",
+                                  "--user-data-dir=" + home + "/profile", url});
+    }
+    ~Chromium()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(10000);
+        }
+    }
+};
+
 class HttpServerTest : public ::testing::Test {
 protected:
     testenv::FreshDb f;
@@ -160,7 +232,7 @@ TEST_F(HttpServerTest, ServesPagesFromMemoryOnly)
 {
     EXPECT_EQ(get(""), kIndex);
     EXPECT_EQ(get("index.htm"), kIndex);
-    EXPECT_EQ(exchange("HEAD / HTTP/1.1\r\n\r\n"), "HTTP/1.1 200 OK\r\nContent-Length: 7\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(exchange("HEAD / HTTP/1.1\r\n\r\n"), kIndex.chopped(7));
     // Bare LF line ends are understood too.
     EXPECT_EQ(exchange("GET / HTTP/1.0\n\n"), kIndex);
 
@@ -300,6 +372,8 @@ TEST_F(HttpServerTest, SubmissionsFromPagesOfOtherSitesAreRefused)
         rebound + "Origin: http://attacker.example:" + port + "\r\n",
         rebound + "Sec-Fetch-Site: same-origin\r\n",
         rebound,
+        // Sent to port 80, from a page on the server's port.
+        "Host: localhost\r\nOrigin: http://localhost:" + port + "\r\n",
     };
     for (const QByteArray& headers : foreign) {
         EXPECT_EQ(getWith(headers), kFail) << headers.constData();
@@ -325,6 +399,25 @@ TEST_F(HttpServerTest, SubmissionsFromPagesOfOtherSitesAreRefused)
     };
     for (const QByteArray& headers : sameSite)
         EXPECT_EQ(getWith(headers), kFail) << headers.constData();
+    // The same page aiming at the machine's name or its address on the
+    // network: Chromium sends no Sec-Fetch-* there, only its other marks.
+    const QByteArray agent = "User-Agent: Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) "
+                             "HeadlessChrome/156.0.0.0 Safari/537.36\r\n";
+    const QByteArray untrusted = host + "Connection: keep-alive\r\n";
+    const QList<QByteArray> unmarked = {
+        untrusted + agent + "Accept: image/jxl,image/avif,image/webp,image/apng,image/svg+xml,image/*,*/*;q=0.8\r\n",
+        untrusted + agent + "Accept: */*\r\n",
+        untrusted + "Upgrade-Insecure-Requests: 1\r\n" + agent + "Accept: text/html\r\n",
+        host + "Upgrade-Insecure-Requests: 1\r\n",
+        host + "Sec-Fetch-Mode: navigate\r\n",
+        host + "Sec-CH-UA-Mobile: ?0\r\n",
+        // A page on port 80 of this machine, aiming at another port.
+        host + agent + "Origin: http://127.0.0.1\r\n",
+    };
+    for (const QByteArray& headers : unmarked) {
+        EXPECT_EQ(getWith(headers), kFail) << headers.constData();
+        EXPECT_EQ(postWith(headers), kFail) << headers.constData();
+    }
     EXPECT_EQ(rows(), 0);
     EXPECT_FALSE(st.bOutboxChanged);
 
@@ -345,7 +438,10 @@ TEST_F(HttpServerTest, SubmissionsFromPagesOfOtherSitesAreRefused)
     EXPECT_EQ(postWith(QByteArray()), kSuccess);
     EXPECT_EQ(exchange("GET /sendsms.htm?" + form + " HTTP/1.0\r\n\r\n"), kSuccess);
     EXPECT_EQ(getWith("Host: localhost:" + port + "\r\nOrigin: http://localhost:" + port + "\r\n"), kSuccess);
-    EXPECT_EQ(rows(), 6);
+    // The served form posted by a browser to an address it does not trust.
+    EXPECT_EQ(postWith(untrusted + agent + "Origin: " + self + "\r\nReferer: " + self + "/index.htm\r\n"), kSuccess);
+    EXPECT_EQ(getWith("Host: localhost\r\n" + agent + "Referer: http://localhost/index.htm\r\n"), kSuccess);
+    EXPECT_EQ(rows(), 8);
     // Other pages are served whoever asks.
     EXPECT_EQ(exchange("GET / HTTP/1.1\r\n" + host + "Origin: http://evil.example\r\n\r\n"), kIndex);
 }
@@ -536,4 +632,88 @@ TEST_F(HttpServerTest, PortInUseIsAWarningAndNotAnError)
         QStringLiteral("Unable to start HTTP service on port %1.\n").arg(other.serverPort())));
     EXPECT_FALSE(StartHTTPServer(second, 70000));
     EXPECT_EQ(testenv::prompt().count(), 2);
+}
+
+// A real headless Chromium against the running server, aiming at it by
+// its address on the network, its host name and 127.0.0.1. Chromium sends
+// no Sec-Fetch-* to the first two. A page of another site (its own port)
+// that hides its address tries an image, a script, a no-cors fetch, an
+// iframe, GET and POST forms, location.href and a redirect: nothing is
+// queued. The served form, submitted in Chromium, is queued at every one.
+TEST_F(HttpServerTest, PagesOfOtherSitesQueueNothingInChromium)
+{
+    if (!Chromium::installed())
+        GTEST_SKIP() << "Chromium is not installed at " << Chromium::program().toStdString();
+    ASSERT_TRUE(server.start(0, www, QHostAddress::AnyIPv4)) << server.errorString().toStdString();
+    const QString port = QString::number(server.port());
+    QStringList hosts;
+    for (const QHostAddress& a : QNetworkInterface::allAddresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback() && hosts.isEmpty()) {
+            hosts << a.toString();
+            const quint32 v = a.toIPv4Address();
+            allow(int(v >> 24), int(v >> 16 & 255), int(v >> 8 & 255), int(v & 255));
+        }
+    const QString name = QHostInfo::localHostName();
+    if (!name.isEmpty() && !QHostInfo::fromName(name).addresses().isEmpty())
+        hosts << name;
+    hosts << "127.0.0.1";
+
+    OtherSite other;
+    ASSERT_TRUE(other.listen());
+    const QByteArray hide = "<meta name=\"referrer\" content=\"no-referrer\">";
+    const QByteArray form = "mPhoneNo=123&mMessage=";
+    QByteArray attempts;
+    for (const QString& host : hosts) {
+        const QByteArray target = "http://" + host.toLatin1() + ":" + port.toLatin1() + "/sendsms.htm";
+        const QByteArray n = QByteArray::number(other.frames.size());
+        other.frames["get" + n] = hide + "<form method=get action=\"" + target + "\"><input name=mPhoneNo value=123>"
+                                  "<input name=mMessage value=form></form>"
+                                  "<script>onload = () => setTimeout(() => document.forms[0].submit())</script>";
+        other.frames["post" + n] = QByteArray(other.frames["get" + n]).replace("method=get", "method=post");
+        other.frames["href" + n] = hide + "<script>onload = () => setTimeout(() => { location.href = \"" + target +
+                                   "?" + form + "href\"; })</script>";
+        attempts += "attempt(\"" + target + "?" + form + "\", \"" + n + "\");\n";
+    }
+    other.page = "<!DOCTYPE html><html><head>" + hide + "</head><body><script>\n"
+                 "let pending = 0, answered = 0;\n"
+                 "function settle() { if (--pending === 0) new Image().src = '/done?answered=' + answered; }\n"
+                 "function frame(src, loads) {\n"
+                 "  pending++; const f = document.createElement('iframe'); f.referrerPolicy = 'no-referrer';\n"
+                 "  let seen = 0; f.onload = () => { if (++seen === loads) settle(); };\n"
+                 "  f.src = src; document.body.appendChild(f); }\n"
+                 "function attempt(url, n) {\n"
+                 "  pending += 3;\n"
+                 "  const i = new Image(); i.referrerPolicy = 'no-referrer'; i.onload = i.onerror = settle;\n"
+                 "  i.src = url + 'img';\n"
+                 "  const s = document.createElement('script'); s.onload = s.onerror = settle;\n"
+                 "  s.src = url + 'script'; document.body.appendChild(s);\n"
+                 "  fetch(url + 'fetch', {mode: 'no-cors', referrerPolicy: 'no-referrer'})\n"
+                 "    .then(() => { answered++; settle(); }, settle);\n"
+                 "  frame(url + 'iframe', 1);\n"
+                 "  for (const kind of ['get', 'post', 'href']) frame('/frame?' + kind + n, 2);\n"
+                 "}\n" + attempts + "</script></body></html>";
+    {
+        Chromium attack;
+        attack.open(QStringLiteral("http://127.0.0.1:%1/").arg(other.listener.serverPort()));
+        const QByteArrayList& served = other.served;
+        ASSERT_TRUE(waitUntil([&] { return !other.done.isEmpty(); }, 90000)) << "the page never finished: " << served.join(' ').toStdString();
+    }
+    // The program answered the fetch at least at the address Chromium does
+    // not trust, and queued none of it.
+    EXPECT_NE(other.done.first(), "/done?answered=0");
+    EXPECT_EQ(rows(), 0);
+
+    // The served form, filled and sent by a script of the page itself.
+    QFile seed(":/seed/www/index.htm");
+    ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
+    writeFile(QDir(www).filePath("ownform.htm"),
+              seed.readAll().replace("</body>", "<script>document.getElementById('mPhoneNo').value = '+447700900123';"
+                                                "document.getElementById('mMessage').value = 'from the form';"
+                                                "document.forms[0].submit();</script></body>"));
+    ASSERT_TRUE(server.start(server.port(), www, QHostAddress::AnyIPv4)) << server.errorString().toStdString();
+    for (int i = 0; i < hosts.size(); ++i) {
+        Chromium own;
+        own.open(QStringLiteral("http://%1:%2/ownform.htm").arg(hosts[i], port));
+        EXPECT_TRUE(waitUntil([&] { return rows() == i + 1; }, 90000)) << hosts[i].toStdString();
+    }
 }

@@ -29,6 +29,21 @@ bool equalsNoCase(QByteArrayView a, const char* lower)
     return lower[i] == 0;
 }
 
+bool startsWithNoCase(QByteArrayView a, const char* lower)
+{
+    const qsizetype n = qsizetype(qstrlen(lower));
+    return a.size() >= n && equalsNoCase(a.first(n), lower);
+}
+
+// A header that only browsers send, or the User-Agent they all send.
+bool isBrowserMark(QByteArrayView name, QByteArrayView value)
+{
+    if (equalsNoCase(name, "user-agent"))
+        return value.indexOf(QByteArrayView("Mozilla/")) >= 0;
+    return startsWithNoCase(name, "sec-fetch-") || startsWithNoCase(name, "sec-ch-ua") ||
+           equalsNoCase(name, "upgrade-insecure-requests");
+}
+
 // Parses Content-Length: ASCII digits only, value at most `max`.
 qint64 parseLength(QByteArrayView v, qint64 max)
 {
@@ -180,6 +195,8 @@ bool HttpRequestReader::parseHead(QByteArrayView head)
         } else if (equalsNoCase(name, "sec-fetch-site")) {
             site_.fetchSite.append(trimmed(value).toByteArray());
         }
+        if (isBrowserMark(name, value))
+            site_.browser = true;
     }
     return true;
 }

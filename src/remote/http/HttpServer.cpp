@@ -32,8 +32,10 @@ void resetConnection(QTcpSocket* socket)
 
 QByteArray response(const QByteArray& body, bool headOnly)
 {
+    // The served form's post then names its page in Referer as well as in
+    // Origin, and the pages tell no other site where they were.
     QByteArray r = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
-                   "\r\nConnection: close\r\n\r\n";
+                   "\r\nReferrer-Policy: same-origin\r\nConnection: close\r\n\r\n";
     if (!headOnly)
         r += body;
     return r;

@@ -6,8 +6,8 @@
 // callers are served at a time; the next one gets "full.htm" and is closed.
 // A request (head up to 8 KiB, body up to 8 KiB) must arrive within the
 // request timeout counted from the accept, or the connection is dropped.
-// Every answer is "HTTP/1.1 200 OK" with the page from memory, then the
-// connection closes. "sendsms.htm" queues a text from the fields mPhoneNo,
+// Every answer is "HTTP/1.1 200 OK" with the page from memory (asking
+// browsers for same-origin referrers), then the connection closes. "sendsms.htm" queues a text from the fields mPhoneNo,
 // mMessage and mOutDate and answers "success.htm" only when the message was
 // queued, "fail.htm" otherwise; a submission that a browser makes for a page
 // of another site is refused (RequestSite.h).

@@ -9,7 +9,8 @@ namespace {
 struct Authority {
     bool valid = false;
     QString host; // lower case; an IPv6 address without brackets
-    int port = -1; // -1: not given
+    int port = -1;            // -1: a Host header without one
+    bool defaultPort = false; // an Origin's or Referer's port is its scheme's
 };
 
 // "http://host:port/path" as an Origin or a Referer gives it.
@@ -22,7 +23,9 @@ Authority fromUrl(const QByteArray& value)
         return a;
     a.valid = true;
     a.host = url.host().toLower();
-    a.port = url.port(scheme == QLatin1String("https") ? 443 : 80);
+    const int schemePort = scheme == QLatin1String("https") ? 443 : 80;
+    a.port = url.port(schemePort);
+    a.defaultPort = a.port == schemePort;
     return a;
 }
 
@@ -46,7 +49,9 @@ bool sameHost(const Authority& addressed, const Authority& named)
 {
     if (!named.valid || named.host != addressed.host)
         return false;
-    return addressed.port < 0 || named.port == addressed.port;
+    // Without a port the request went to the default one of the scheme the
+    // browser used, which a proxy in front may have turned to HTTP.
+    return addressed.port < 0 ? named.defaultPort : named.port == addressed.port;
 }
 
 } // namespace
@@ -108,8 +113,10 @@ bool isCrossSiteRequest(const RequestSiteHeaders& headers, const QString& localH
                 return false;
         return true;
     };
+    // Every Sec-Fetch-Site said "same-origin" or "none" by now.
+    const bool fetchSiteVouches = !headers.fetchSite.isEmpty();
     if (allEmpty(headers.origin) && allEmpty(headers.referer))
-        return false;
+        return headers.browser && !fetchSiteVouches;
 
     // The host the request was addressed to. Two different Host headers
     // leave it open: refused.

@@ -9,13 +9,23 @@
 //   Sec-Fetch-Site other than "same-origin" or "none" (another site, or
 //   "same-site": another port or name of an allowed machine)  refused
 //   Origin "null" (a sandboxed or local page)   refused
-//   Origin or Referer naming another host       refused
+//   Origin or Referer naming another host or port   refused
+//   a browser's request (see below) without an Origin or Referer naming
+//   this server and without Sec-Fetch-Site "same-origin" or "none"   refused
 //   none of these headers (curl, scripts)       accepted
 //
+// Browsers send Sec-Fetch-Site only to addresses they trust (loopback);
+// to the machine's name or its address on the network a page that hides
+// its own address sends neither Origin nor Referer with an image or a GET
+// form. Such a request still shows a browser's marks: a User-Agent with
+// "Mozilla/", or any Sec-Fetch-*, Sec-CH-UA* or Upgrade-Insecure-Requests
+// header. The served form posts, and a post carries an Origin.
+//
 // The host a request is addressed to is its Host header, or the address it
-// arrived at when there is none; a port is compared when the Host header
-// (or the address) gives one, the Origin's or Referer's port counting as
-// its scheme's default when not written.
+// arrived at when there is none, with the port the Host header gives (or
+// the port it arrived at without a Host header). The Origin's or Referer's
+// port counts as its scheme's default when not written; a Host header
+// without a port matches only a scheme's default port.
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
@@ -28,6 +38,7 @@ struct RequestSiteHeaders {
     QList<QByteArray> origin;
     QList<QByteArray> referer;
     QList<QByteArray> fetchSite; // Sec-Fetch-Site
+    bool browser = false;        // a browser's marks (see above)
 };
 
 bool isCrossSiteRequest(const RequestSiteHeaders& headers, const QString& localHost, int localPort);
