@@ -19,9 +19,9 @@
 #include "engine/OutboxSender.h"
 #include "modem/ModemLink.h"
 #include "remote/HandIn.h"
-#include "wiring/EngineWiring.h"
 #include "support/SimModemLink.h"
 #include "support/TestEnv.h"
+#include "wiring/EngineWiring.h"
 
 namespace bench {
 

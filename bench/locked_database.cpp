@@ -34,20 +34,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "BenchSupport.h"
 #include "base/Database.h"
-#include "base/SharedFlagBlock.h"
-#include "support/ScriptedPrompt.h"
-#include "wiring/EngineWiring.h"
-#include "engine/ActivityScheduler.h"
 #include "base/EngineState.h"
-#include "modem/ModemLink.h"
+#include "base/SharedFlagBlock.h"
+#include "engine/ActivityScheduler.h"
 #include "engine/OutboxQueue.h"
 #include "engine/OutboxSender.h"
 #include "engine/Reception.h"
+#include "modem/ModemLink.h"
 #include "remote/HandIn.h"
+#include "support/ScriptedPrompt.h"
 #include "support/SimModemLink.h"
-#include "BenchSupport.h"
 #include "support/Tpdu.h"
+#include "wiring/EngineWiring.h"
 
 namespace {
 

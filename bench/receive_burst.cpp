@@ -25,13 +25,13 @@
 #include <cstdio>
 #include <functional>
 
-#include "base/EngineState.h"
-#include "modem/ModemLink.h"
-#include "engine/Reception.h"
-#include "wiring/EngineWiring.h"
 #include "BenchSupport.h"
 #include "base/Database.h"
+#include "base/EngineState.h"
+#include "engine/Reception.h"
+#include "modem/ModemLink.h"
 #include "support/Tpdu.h"
+#include "wiring/EngineWiring.h"
 
 namespace {
 

@@ -370,8 +370,7 @@ ModemStartUp::ModemStartUp(EngineState& state, AtChannel& channel, ModemPort& po
 {
 }
 
-void ModemStartUp::show(ModemStartView::Step step, int delayMs, ModemStartTask& task,
-                        const std::function<void()>& work)
+void ModemStartUp::show(ModemStartView::Step step, int delayMs, ModemStartTask& task, const std::function<void()>& work)
 {
     if (view)
         view->run(step, delayMs, work, [&task] { task.cancel(); });

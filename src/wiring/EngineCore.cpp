@@ -3,16 +3,16 @@
 #include "base/AppPaths.h"
 #include "base/Database.h"
 #include "base/Settings.h"
-#include "wiring/EngineWiring.h"
-#include "modem/ModemLink.h"
-#include "modem/ModemLinkPort.h"
-#include "modem/ModemStart.h"
 #include "engine/OutboxQueue.h"
 #include "engine/OutboxSender.h"
 #include "engine/Reception.h"
+#include "modem/ModemLink.h"
+#include "modem/ModemLinkPort.h"
+#include "modem/ModemStart.h"
 #include "remote/HandIn.h"
 #include "remote/RemoteServices.h"
 #include "remote/http/HttpServer.h"
+#include "wiring/EngineWiring.h"
 
 EngineCore::EngineCore(Database& db, UserPrompt& prompt, const Clock& clock, QObject* parent)
     : QObject(parent), db_(db), prompt_(prompt), clock_(clock), modem_(std::make_unique<ModemLink>(state_)),

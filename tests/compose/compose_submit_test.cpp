@@ -7,14 +7,14 @@
 #include <QFile>
 
 #include "base/Database.h"
+#include "base/EngineState.h"
 #include "compose/RingtoneSource.h"
 #include "compose/SendLogic.h"
-#include "base/EngineState.h"
-#include "modem/ModemLink.h"
 #include "engine/OutboxQueue.h"
 #include "engine/OutboxSender.h"
-#include "support/SimModemLink.h"
+#include "modem/ModemLink.h"
 #include "sms/SmartReference.h"
+#include "support/SimModemLink.h"
 #include "support/TestEnv.h"
 #include "support/Tpdu.h"
 

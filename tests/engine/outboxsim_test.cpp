@@ -2,17 +2,17 @@
 // simulated modem, which decodes every SMS-SUBMIT with the reference codec.
 #include <gtest/gtest.h>
 
-#include "engine/ActivityScheduler.h"
+#include "base/Database.h"
 #include "base/EngineState.h"
-#include "modem/ModemLink.h"
-#include "engine/Reception.h"
+#include "engine/ActivityScheduler.h"
 #include "engine/OutboxQueue.h"
 #include "engine/OutboxSender.h"
-#include "wiring/EngineWiring.h"
-#include "base/Database.h"
+#include "engine/Reception.h"
+#include "modem/ModemLink.h"
 #include "support/SimModemLink.h"
 #include "support/TestEnv.h"
 #include "support/Tpdu.h"
+#include "wiring/EngineWiring.h"
 
 #include <QSignalSpy>
 

@@ -12,15 +12,15 @@
 #include <QSignalSpy>
 #include <sqlite3.h>
 
-#include "modem/AtChannel.h"
-#include "base/EngineState.h"
-#include "modem/ModemLink.h"
-#include "engine/Reception.h"
-#include "wiring/EngineWiring.h"
 #include "base/Database.h"
+#include "base/EngineState.h"
+#include "engine/Reception.h"
+#include "modem/AtChannel.h"
+#include "modem/ModemLink.h"
 #include "support/SimModemLink.h"
 #include "support/TestEnv.h"
 #include "support/Tpdu.h"
+#include "wiring/EngineWiring.h"
 
 namespace {
 

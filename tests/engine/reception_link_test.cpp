@@ -6,14 +6,14 @@
 
 #include <QSignalSpy>
 
-#include "base/EngineState.h"
-#include "modem/ModemLink.h"
-#include "engine/Reception.h"
-#include "wiring/EngineWiring.h"
 #include "base/Database.h"
+#include "base/EngineState.h"
+#include "engine/Reception.h"
+#include "modem/ModemLink.h"
 #include "support/SimModemLink.h"
 #include "support/TestEnv.h"
 #include "support/Tpdu.h"
+#include "wiring/EngineWiring.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "base/AppPaths.h"
 #include "base/Database.h"
 #include "base/EngineState.h"
-#include "modem/ModemLink.h"
 #include "engine/OutboxQueue.h"
 #include "engine/OutboxSender.h"
+#include "modem/ModemLink.h"
 #include "support/SimModemLink.h"
 #include "support/TestEnv.h"
 

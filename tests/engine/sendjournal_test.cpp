@@ -5,14 +5,14 @@
 // of the test's own, from its documented record format.
 #include <gtest/gtest.h>
 
-#include "housekeeping/Housekeeping.h"
+#include "base/AppPaths.h"
+#include "base/Database.h"
 #include "base/EngineState.h"
-#include "modem/ModemLink.h"
 #include "engine/OutboxQueue.h"
 #include "engine/OutboxSender.h"
 #include "engine/SendJournal.h"
-#include "base/AppPaths.h"
-#include "base/Database.h"
+#include "housekeeping/Housekeeping.h"
+#include "modem/ModemLink.h"
 #include "support/SimModemLink.h"
 #include "support/TestEnv.h"
 #include "support/Tpdu.h"

@@ -23,8 +23,8 @@
 
 #include "base/AppPaths.h"
 #include "base/Database.h"
-#include "base/Settings.h"
 #include "base/EngineState.h"
+#include "base/Settings.h"
 #include "base/UserPrompt.h"
 #include "modem/ModemLink.h"
 #include "modem/ModemStart.h"

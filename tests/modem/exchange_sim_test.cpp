@@ -5,8 +5,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-#include "engine/ActivityScheduler.h"
 #include "base/EngineState.h"
+#include "engine/ActivityScheduler.h"
 #include "modem/ModemLink.h"
 #include "support/SimModemLink.h"
 #include "support/TestEnv.h"

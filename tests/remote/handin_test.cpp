@@ -12,21 +12,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "engine/ActivityScheduler.h"
+#include "base/Database.h"
 #include "base/EngineState.h"
-#include "modem/ModemLink.h"
+#include "base/SharedFlagBlock.h"
+#include "engine/ActivityScheduler.h"
+#include "engine/OutboxQueue.h"
 #include "engine/OutboxSender.h"
 #include "engine/Reception.h"
-#include "sms/Gsm7.h"
-#include "engine/OutboxQueue.h"
+#include "modem/ModemLink.h"
 #include "remote/HandIn.h"
-#include "wiring/EngineWiring.h"
-#include "base/Database.h"
-#include "base/SharedFlagBlock.h"
-#include "support/TestEnv.h"
 #include "remote/QtPrint.h"
+#include "sms/Gsm7.h"
 #include "support/SimModemLink.h"
+#include "support/TestEnv.h"
 #include "support/Tpdu.h"
+#include "wiring/EngineWiring.h"
 
 #include <QEventLoop>
 #include <QTimer>

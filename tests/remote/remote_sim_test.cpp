@@ -7,19 +7,19 @@
 #include <algorithm>
 
 #include "base/Database.h"
-#include "wiring/EngineWiring.h"
-#include "engine/ActivityScheduler.h"
 #include "base/EngineState.h"
-#include "modem/ModemLink.h"
+#include "engine/ActivityScheduler.h"
 #include "engine/OutboxQueue.h"
 #include "engine/OutboxSender.h"
 #include "engine/Reception.h"
+#include "modem/ModemLink.h"
 #include "remote/QtPrint.h"
 #include "remote/RemoteSeed.h"
 #include "remote/RemoteServices.h"
 #include "support/SimModemLink.h"
 #include "support/TestEnv.h"
 #include "support/Tpdu.h"
+#include "wiring/EngineWiring.h"
 
 namespace {
 

@@ -86,8 +86,7 @@ private:
 class ModemStartForms : public ModemStartView, public PinAsker {
 public:
     ModemStartForms(QWidget* parent, UserPrompt& prompt) : parent_(parent), prompt_(prompt) {}
-    void run(Step step, int delayMs, const std::function<void()>& work,
-             const std::function<void()>& cancel) override;
+    void run(Step step, int delayMs, const std::function<void()>& work, const std::function<void()>& cancel) override;
     void portTried(int position, int count, const QString& path) override;
     std::optional<PinEntry> askPin(const QString& kind) override;
 

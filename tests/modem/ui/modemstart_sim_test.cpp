@@ -8,17 +8,17 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "wiring/EngineWiring.h"
-#include "engine/ActivityScheduler.h"
-#include "modem/ui/ModemForms.h"
-#include "modem/ModemLink.h"
-#include "modem/ModemLinkPort.h"
-#include "engine/OutboxQueue.h"
-#include "engine/OutboxSender.h"
-#include "support/SimModemLink.h"
 #include "base/Database.h"
 #include "base/Settings.h"
+#include "engine/ActivityScheduler.h"
+#include "engine/OutboxQueue.h"
+#include "engine/OutboxSender.h"
+#include "modem/ModemLink.h"
+#include "modem/ModemLinkPort.h"
+#include "modem/ui/ModemForms.h"
+#include "support/SimModemLink.h"
 #include "support/TestEnv.h"
+#include "wiring/EngineWiring.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-#include "base/Settings.h"
 #include "base/EngineState.h"
+#include "base/Settings.h"
 #include "modem/ModemLink.h"
 #include "modem/ModemLinkPort.h"
 #include "modem/SerialPorts.h"

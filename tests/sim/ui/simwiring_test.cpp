@@ -12,17 +12,17 @@
 #include <gtest/gtest.h>
 
 #include "base/Database.h"
+#include "base/EngineState.h"
 #include "base/Sound.h"
+#include "engine/ActivityScheduler.h"
 #include "mainwindow/AppCommands.h"
 #include "mainwindow/MainWindow.h"
-#include "engine/ActivityScheduler.h"
-#include "base/EngineState.h"
 #include "modem/ModemLink.h"
 #include "sim/SimListModel.h"
 #include "sim/ui/SimForms.h"
 #include "sim/ui/SimWiring.h"
-#include "support/SimModemLink.h"
 #include "support/ScriptedWindowServices.h"
+#include "support/SimModemLink.h"
 #include "support/TestEnv.h"
 
 namespace {
