@@ -238,33 +238,24 @@ TEST_F(Load, RaisesDetectionOrInitialisationAndStartsTheCycle)
     EXPECT_EQ(Settings::appPath(), AppPaths::appDir());
     app.release();
 
-    Settings::save("SettingHaveModem", "1");
-    AppController again(f.db(), nullptr, testenv::prompt(), testenv::windows());
-    again.load(false);
-    EXPECT_TRUE(again.state().bInitModemRequest);
-    again.release();
-}
-
-// The start-up the load raised is shown in the program's own form.
-TEST_F(Load, TheModemStartUpShowsItsForm)
-{
+    // The initialisation it raised is shown in the program's own form.
     Settings::save("SettingHaveModem", "1");
     Settings::save("SettingComPort", testenv::root() + "/no-modem");
-    AppController app(f.db(), nullptr, testenv::prompt(), testenv::windows());
+    AppController again(f.db(), nullptr, testenv::prompt(), testenv::windows());
     QString shown;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (w && shown.isEmpty()) {
+        if (QWidget* w = QApplication::activeModalWidget(); w && shown.isEmpty()) {
             shown = w->objectName();
             w->findChild<QPushButton*>("cmdCancel")->click();
         }
     });
     watch.start(10);
-    app.load(false);
+    again.load(false);
+    EXPECT_TRUE(again.state().bInitModemRequest);
     ASSERT_TRUE(testenv::waitUntil([&] { return !shown.isEmpty(); }, 20000));
     EXPECT_EQ(shown, "frmInitialiseModem");
-    app.release();
+    again.release();
 }
 
 // The window's timers read the controller's state: a window left behind

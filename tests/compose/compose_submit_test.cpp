@@ -26,13 +26,7 @@ using smartref::tempo;
 
 namespace {
 
-struct SubmitFixture : ::testing::Test {
-    testenv::FreshDb fresh;
-    Database& db = fresh.db();
-    EngineState st;
-    SimModem modem;
-    ModemLink link{st};
-    OutboxQueue queue{db, testenv::prompt(), st};
+struct SubmitFixture : ::testing::Test, testenv::SimOutbox {
     OutboxSender sender{st, db, testenv::prompt()};
     SendLogic logic{db, testenv::prompt(), st,
                     [this](const QString& n, int t, const QString& c, const QDateTime& w, int p) {
@@ -41,10 +35,7 @@ struct SubmitFixture : ::testing::Test {
 
     void SetUp() override
     {
-        testenv::prompt().reset();
-        ASSERT_TRUE(testenv::openSimModem(modem, link));
-        st.bModemConnected = true;
-        st.bOutboxPaused = false;
+        ASSERT_TRUE(open());
         sender.setChannel(&link);
     }
 
@@ -55,7 +46,6 @@ struct SubmitFixture : ::testing::Test {
         r.kind = kind;
         r.mode = RecipientMode::Numbers;
         r.numbers = numbers;
-        const QDateTime past = QDateTime::currentDateTime().addSecs(-3600);
         r.date = past.date();
         r.time = past.time();
         return r;

@@ -80,51 +80,17 @@ QByteArray journalLine(const QString& arrival, const QString& pdu)
     return body + ' ' + QCryptographicHash::hash(body, QCryptographicHash::Sha1).toHex().left(8) + '\n';
 }
 
-class ReceptionJournalTest : public ::testing::Test {
+class ReceptionJournalTest : public ::testing::Test, protected testenv::SimReception {
 protected:
     void SetUp() override
     {
-        testenv::prompt().reset();
-        ASSERT_TRUE(testenv::openSimModem(modem, link));
-        connectReception(link, *reception);
+        ASSERT_TRUE(open());
         reception->setReplayInterval(20);
     }
-    // The program stopped with whatever reception held in memory, and
-    // started again.
-    void restart()
-    {
-        reception = std::make_unique<Reception>(fresh.db(), st, nullptr);
-        connectReception(link, *reception);
-    }
-    int acked(const QString& pdu)
-    {
-        return fresh.db()
-            .query("SELECT acked FROM tbindigest WHERE digest=?", {Reception::digestOf(pdu)})
-            .value(0, 0)
-            .toInt();
-    }
-
-    int stored(const char* where = "tbinqueue")
-    {
-        return fresh.db().query(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(where))).value(0, 0).toInt();
-    }
     QString journal() const { return QDir(fresh.dir()).filePath("received.journal"); }
-    // Delivers one indication and waits until reception has dealt with it.
-    void deliver(const QString& pdu)
-    {
-        const int before = cmts.size();
-        modem.injectCmt(pdu);
-        ASSERT_TRUE(testenv::waitUntil([&] { return cmts.size() > before; }, 10000));
-    }
     // The cycle's first step: acknowledge what is pending.
     void acknowledge() { acknowledgePendingCMT(st, link); }
 
-    testenv::FreshDb fresh;
-    EngineState st;
-    SimModem modem;
-    ModemLink link{st};
-    std::unique_ptr<Reception> reception = std::make_unique<Reception>(fresh.db(), st, nullptr);
-    QSignalSpy cmts{&link, &ModemLink::cmtReceived};
     QSignalSpy storedSpy{reception.get(), &Reception::messageStored};
     LockHolder other;
 };

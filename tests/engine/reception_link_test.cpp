@@ -17,31 +17,10 @@
 
 namespace {
 
-class ReceptionLinkTest : public ::testing::Test {
+class ReceptionLinkTest : public ::testing::Test, protected testenv::SimReception {
 protected:
-    void SetUp() override
-    {
-        testenv::prompt().reset();
-        ASSERT_TRUE(testenv::openSimModem(modem, link));
-        connectReception(link, reception);
-    }
+    void SetUp() override { ASSERT_TRUE(open()); }
 
-    // Delivers one indication and waits until reception has dealt with it.
-    void deliver(const QString& pdu)
-    {
-        const int before = cmts.size();
-        modem.injectCmt(pdu);
-        ASSERT_TRUE(testenv::waitUntil([&] { return cmts.size() > before; }, 10000));
-    }
-    // 1: its acknowledgement confirmed; 0: a redelivery until it is.
-    int acked(const QString& pdu)
-    {
-        return fresh.db()
-            .query("SELECT acked FROM tbindigest WHERE digest=?", {Reception::digestOf(pdu)})
-            .value(0, 0)
-            .toInt();
-    }
-    int stored() { return int(fresh.db().query("SELECT COUNT(*) FROM tbinqueue").value(0, 0).toLongLong()); }
     QVariantList row(int index)
     {
         const Recordset rs = fresh.db().query(
@@ -73,13 +52,7 @@ protected:
         });
     }
 
-    testenv::FreshDb fresh;
-    EngineState st;
-    SimModem modem;
-    ModemLink link{st};
-    Reception reception{fresh.db(), st, nullptr};
-    QSignalSpy storedSpy{&reception, &Reception::messageStored};
-    QSignalSpy cmts{&link, &ModemLink::cmtReceived};
+    QSignalSpy storedSpy{reception.get(), &Reception::messageStored};
 };
 
 QString smartPart(int total, int seq, const QByteArray& payload)
@@ -159,7 +132,7 @@ TEST_F(ReceptionLinkTest, IndicationArrivingDuringAWaitIsStoredBeforeTheWaitEnds
     modem.addFault("AT+CSQ", 1, SimModem::Fault::delay(300));
     QTimer::singleShot(200, &modem, [this] { modem.injectCmt(tpdu::deliverText("+447700900123", "meanwhile")); });
     int storedDuringWait = -1;
-    QObject::connect(&reception, &Reception::messageStored, [&] { storedDuringWait = link.isWaiting() ? 1 : 0; });
+    QObject::connect(reception.get(), &Reception::messageStored, [&] { storedDuringWait = link.isWaiting() ? 1 : 0; });
     ASSERT_TRUE(link.sendATCommand("AT+CSQ\r", 4));
     EXPECT_EQ(storedDuringWait, 1);
     EXPECT_EQ(stored(), 1);
@@ -299,7 +272,7 @@ TEST_F(ReceptionLinkTest, AnOkAfterSeveralIndicationsConfirmsNoneOfThem)
     reserved.data = "whatever";
     deliver(c);
     deliver(tpdu::buildDeliver(reserved).value());
-    EXPECT_EQ(reception.lastKept(), Reception::Kept::Dropped);
+    EXPECT_EQ(reception->lastKept(), Reception::Kept::Dropped);
     acknowledgePending();
     EXPECT_EQ(acked(c), 0);
     deliver(c);

@@ -110,22 +110,10 @@ private:
 };
 
 // A connected modem and an empty Outbox; each test kills the sender.
-class SendJournalKill : public ::testing::Test {
+class SendJournalKill : public ::testing::Test, protected testenv::SimOutbox {
 protected:
-    void SetUp() override
-    {
-        testenv::prompt().reset();
-        ASSERT_TRUE(testenv::openSimModem(modem, link));
-        st.bModemConnected = true;
-        st.bOutboxPaused = false;
-    }
+    void SetUp() override { ASSERT_TRUE(open()); }
 
-    testenv::FreshDb fresh;
-    Database& db = fresh.db();
-    EngineState st;
-    SimModem modem;
-    ModemLink link{st};
-    OutboxQueue queue{db, testenv::prompt(), st};
     const QString journalPath = AppPaths::filePath(QStringLiteral("sending.journal"));
 };
 
@@ -174,7 +162,6 @@ TEST_F(SendJournalKill, DeathsWhileWaitingForThePromptDoNotUseUpTheMessage)
 
 TEST_F(SendJournalKill, DeathsAsTheBodyIsWrittenNeverAddACopyBeyondTheLimit)
 {
-    const QDateTime past = QDateTime::currentDateTime().addSecs(-3600);
     DyingLink dying(link, modem, journalPath);
     using Death = DyingLink::Death;
 

@@ -26,31 +26,22 @@ namespace {
 // A national number: a sender name can spell it (at most 11 characters).
 const QString kRemote = QStringLiteral("07700900123");
 
-class RemoteSimTest : public ::testing::Test {
+class RemoteSimTest : public ::testing::Test, protected testenv::SimOutbox {
 protected:
-    testenv::FreshDb fresh;
-    Database& db = fresh.db();
-    EngineState st;
-    SimModem modem;
-    ModemLink link{st};
     Reception reception{db, st, nullptr};
-    OutboxQueue queue{db, testenv::prompt(), st};
     OutboxSender sender{st, db, testenv::prompt()};
     RemoteServices services{db, queue, st, testenv::prompt()};
     ActivityScheduler scheduler{st, db, testenv::prompt()};
 
     void SetUp() override
     {
-        testenv::prompt().reset();
-        ASSERT_TRUE(testenv::openSimModem(modem, link));
+        ASSERT_TRUE(open());
         // The next indication comes once the last one was acknowledged.
         modem.setHoldCmtUntilAcked(true);
         connectReception(link, reception);
         scheduler.setChannel(&link);
         installOutboxSender(scheduler, sender);
         installRemoteServices(scheduler, services);
-        st.bModemConnected = true;
-        st.bOutboxPaused = false;
         st.sRemotePhoneNo = "07700 900123";
     }
     void TearDown() override { scheduler.stop(); }

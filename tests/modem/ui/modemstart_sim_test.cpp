@@ -12,13 +12,12 @@
 #include "base/Settings.h"
 #include "engine/ActivityScheduler.h"
 #include "engine/OutboxQueue.h"
-#include "engine/OutboxSender.h"
 #include "modem/ModemLink.h"
 #include "modem/ModemLinkPort.h"
 #include "modem/ui/ModemForms.h"
 #include "support/SimModemLink.h"
 #include "support/TestEnv.h"
-#include "wiring/EngineWiring.h"
+#include "wiring/EngineCore.h"
 
 namespace {
 
@@ -36,7 +35,9 @@ struct ScriptedPins : PinAsker {
     QStringList codes, asked;
 };
 
-class ModemStartSimTest : public ::testing::Test {
+// A silent modem and an answering one, and the start-up in its forms with
+// short pauses, scanning both and answering SIM codes from pins.
+class SimModemPair : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -45,9 +46,14 @@ protected:
         Settings::save("SettingBaudRate", "9600");
         Settings::save("SettingHandshake", "None");
         ASSERT_TRUE(testenv::startSimModem(silent));
-        ASSERT_TRUE(testenv::startSimModem(modem, "modem1"));
+        ASSERT_TRUE(testenv::startSimModem(modem));
         silent.setSilent(true);
         Settings::save("SettingComPort", modem.portPath());
+        parent.show();
+    }
+    void TearDown() override { EXPECT_EQ(QApplication::activeModalWidget(), nullptr); }
+    void quicken(ModemStartUp& start)
+    {
         start.ports = [this] { return QStringList({silent.portPath(), modem.portPath()}); };
         ModemStartTiming& t = start.timing;
         t.scanSettleMs = t.scanSettle2Ms = 0;
@@ -55,24 +61,25 @@ protected:
         t.simRetryMs = 50;
         t.detectStartMs = t.initStartMs = t.resetStartMs = t.simStartMs = 10;
         start.view = &forms;
-        start.pins = &forms;
-        parent.show();
-    }
-    void TearDown() override { EXPECT_EQ(QApplication::activeModalWidget(), nullptr); }
-
-    void answerPins(const QStringList& codes)
-    {
-        pins.codes = codes;
         start.pins = &pins;
     }
 
     SimModem silent, modem;
-    EngineState st;
-    ModemLink link{st};
-    ModemLinkPort port{link};
     QWidget parent;
     ModemStartForms forms{&parent, testenv::prompt()};
     ScriptedPins pins;
+};
+
+class ModemStartSimTest : public SimModemPair {
+protected:
+    void SetUp() override
+    {
+        SimModemPair::SetUp();
+        quicken(start);
+    }
+    EngineState st;
+    ModemLink link{st};
+    ModemLinkPort port{link};
     ModemStartUp start{st, link, port, testenv::prompt()};
 };
 
@@ -124,7 +131,7 @@ TEST_F(ModemStartSimTest, ResetRestartsTheModemAndTheSetUpFollows)
 {
     modem.setRestartMs(300);
     modem.setPin("1234");
-    answerPins({"1234", "1234"});
+    pins.codes = {"1234", "1234"};
     start.initialiseModem();
     start.detectSim();
     ASSERT_TRUE(st.bSIMReady);
@@ -148,7 +155,7 @@ TEST_F(ModemStartSimTest, ResetRestartsTheModemAndTheSetUpFollows)
 TEST_F(ModemStartSimTest, APinRightAfterAWrongOne)
 {
     modem.setPin("1234");
-    answerPins({"9999", "1234"});
+    pins.codes = {"9999", "1234"};
     start.initialiseModem();
     start.detectSim();
 
@@ -162,7 +169,7 @@ TEST_F(ModemStartSimTest, APinRightAfterAWrongOne)
 TEST_F(ModemStartSimTest, ThreeWrongPinsThenThePukWithANewPin)
 {
     modem.setPin("1234");
-    answerPins({"1111", "2222", "3333", "12345678,4321"});
+    pins.codes = {"1111", "2222", "3333", "12345678,4321"};
     start.initialiseModem();
     start.detectSim();
 
@@ -240,30 +247,33 @@ TEST_F(ModemStartSimTest, CancelEndsEachFormWhileTheModemIsSilent)
 
 // --- the activity cycle -------------------------------------------------------
 
-class ModemStartCycleTest : public ModemStartSimTest {
+// The engine as the program wires it.
+class ModemStartCycleTest : public SimModemPair {
 protected:
     void SetUp() override
     {
-        ModemStartSimTest::SetUp();
-        scheduler.setChannel(&link);
-        installModemStart(scheduler, start);
+        SimModemPair::SetUp();
+        quicken(start);
         QObject::connect(&scheduler, &ActivityScheduler::statusText,
                          [this](const QString& t) { status << t; });
     }
     void TearDown() override
     {
         scheduler.stop();
-        ModemStartSimTest::TearDown();
+        SimModemPair::TearDown();
     }
     testenv::FreshDb db;
-    ActivityScheduler scheduler{st, db.db(), testenv::prompt()};
+    EngineCore core{db.db(), testenv::prompt()};
+    EngineState& st = core.state();
+    ActivityScheduler& scheduler = core.scheduler();
+    ModemStartUp& start = core.modemStart();
     QStringList status;
 };
 
 TEST_F(ModemStartCycleTest, AFreshStartWithoutAModemDetectsAndConnects)
 {
     modem.setPin("1234");
-    answerPins({"1234"});
+    pins.codes = {"1234"};
     Settings::save("SettingComPort", "1");
     st.bDetectModemRequest = true; // what the load raises with SettingHaveModem 0
     scheduler.start();
@@ -300,10 +310,7 @@ protected:
         ModemStartCycleTest::SetUp();
         modem.setEcho(false);
         Settings::save("SettingHaveModem", "1");
-        // What the program wires: a lost port is the cycle's to bring back.
-        QObject::connect(&link, &ModemLink::portLost, &scheduler, &ActivityScheduler::modemPortLost);
         scheduler.setReconnectInterval(200);
-        installOutboxSender(scheduler, sender);
         st.bInitModemRequest = true;
         scheduler.start();
         ASSERT_TRUE(testenv::waitUntil([&] { return st.bModemConnected; }, 20000));
@@ -312,7 +319,8 @@ protected:
     }
     void queueText(const QString& text)
     {
-        ASSERT_TRUE(queue.AddToOutboxQuiet("+447700900123", 1, text, QDateTime::currentDateTime().addSecs(-60), 9));
+        ASSERT_TRUE(core.outbox().AddToOutboxQuiet("+447700900123", 1, text,
+                                                   QDateTime::currentDateTime().addSecs(-60), 9));
     }
     QStringList sentTexts()
     {
@@ -321,9 +329,6 @@ protected:
             out << m.ud.text;
         return out;
     }
-
-    OutboxQueue queue{db.db(), testenv::prompt(), st};
-    OutboxSender sender{st, db.db(), testenv::prompt()};
 };
 
 TEST_F(ReconnectTest, APulledModemIsReportedAndComesBackByItselfAndTheQueueGoesOn)
@@ -355,7 +360,7 @@ TEST_F(ReconnectTest, APulledModemIsReportedAndComesBackByItselfAndTheQueueGoesO
 
 TEST_F(ReconnectTest, ASimThatWantsItsPinAfterwardsIsLeftToTheOrdinaryStartUp)
 {
-    answerPins({"1234"});
+    pins.codes = {"1234"};
     modem.setPin("1234");
     modem.unplugFor(300);
     ASSERT_TRUE(testenv::waitUntil([&] { return scheduler.isReconnecting(); }, 20000));
