@@ -1,9 +1,12 @@
 // The modem start-up over the real serial link against simulated modems on
 // pseudo-terminals: scan, initialisation, reset, SIM set-up, Cancel on each
-// form, the activity cycle from a fresh start to a connected modem, and a
-// modem that is pulled out and plugged in again.
+// form, the activity cycle from a fresh start to a connected modem, a
+// modem that is pulled out and plugged in again, and the ports of a
+// desktop.
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -14,6 +17,7 @@
 #include "engine/OutboxQueue.h"
 #include "modem/ModemLink.h"
 #include "modem/ModemLinkPort.h"
+#include "modem/SerialPorts.h"
 #include "modem/ui/ModemForms.h"
 #include "support/SimModemLink.h"
 #include "support/TestEnv.h"
@@ -387,6 +391,84 @@ TEST_F(ReconnectTest, ResetFromTheMenuReopensAVanishedPortFirst)
     EXPECT_EQ(testenv::prompt().count(), 0);
     EXPECT_EQ(modem.restartCount(), 1);
     EXPECT_FALSE(scheduler.isReconnecting());
+}
+
+// --- a modem on a desktop's serial ports ------------------------------------
+
+// Ports that cannot be opened are named with their reason, and a modem is
+// stored and found again by its stable name.
+class RealPortTest : public ModemStartSimTest {
+protected:
+    void SetUp() override
+    {
+        ModemStartSimTest::SetUp();
+        byId = testenv::newDir("by-id");
+        serialports::setByIdRoot(byId);
+    }
+    void TearDown() override
+    {
+        serialports::setByIdRoot(QStringLiteral("/dev/serial/by-id"));
+        ModemStartSimTest::TearDown();
+    }
+
+    // A udev-style stable link to the simulated modem's terminal.
+    QString stableLink(const QString& name)
+    {
+        const QString path = byId + "/" + name;
+        QFile::remove(path);
+        EXPECT_TRUE(QFile::link(QFileInfo(modem.portPath()).canonicalFilePath(), path));
+        return path;
+    }
+
+    QString byId;
+};
+
+TEST_F(RealPortTest, AScanNamesThePortsItCouldNotOpenAndWhy)
+{
+    const QString gone = testenv::root() + "/ttyUSB7";
+    modem.setSilent(true);
+    start.ports = [&] { return QStringList({gone, modem.portPath()}); };
+    start.detectModem();
+
+    ASSERT_EQ(testenv::prompt().count(), 1);
+    const QString text = testenv::prompt().shown()[0].text;
+    EXPECT_TRUE(text.startsWith("Unable to detect any modem.\n\nThese ports could not be opened:\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains(gone + ": no such device")) << text.toStdString();
+    EXPECT_FALSE(text.contains(modem.portPath())) << "a port that opened is not listed";
+}
+
+TEST_F(RealPortTest, TheAcceptedModemIsStoredByItsStableNameAndOpenedThroughIt)
+{
+    const QString stable = stableLink("usb-VELQUARIN_SIM_Modem-if02-port0");
+    start.ports = [&] { return QStringList({modem.portPath()}); };
+    start.detectModem();
+    EXPECT_EQ(Settings::comPort(), stable);
+
+    // Initialisation opens the device the stable name leads to.
+    testenv::prompt().reset();
+    link.closePort();
+    start.initialiseModem();
+    EXPECT_TRUE(st.bModemInitOK);
+    EXPECT_TRUE(link.isOpen());
+    EXPECT_EQ(testenv::prompt().count(), 0);
+    EXPECT_EQ(modem.commands().last(), "ATE0V1S0=0");
+}
+
+TEST_F(RealPortTest, AFailedOpenSaysWhichPortAndWhy)
+{
+    // The device behind the stable name is gone (unplugged). The link points
+    // at a path of this test's own: a freed terminal number could be taken
+    // at once by another test running in parallel.
+    const QString stable = byId + "/usb-VELQUARIN_SIM_Modem-if02-port0";
+    ASSERT_TRUE(QFile::link(testenv::root() + "/pts-unplugged", stable));
+    Settings::save("SettingComPort", stable);
+    start.initialiseModem();
+
+    EXPECT_FALSE(st.bModemInitOK);
+    ASSERT_EQ(testenv::prompt().count(), 1);
+    const QString text = testenv::prompt().shown()[0].text;
+    EXPECT_TRUE(text.startsWith("Unable to Initialise Modem\n\n" + stable + ": no such device")) << text.toStdString();
+    EXPECT_EQ(link.lastOpenError(), text.mid(QStringLiteral("Unable to Initialise Modem\n\n").size()));
 }
 
 } // namespace
