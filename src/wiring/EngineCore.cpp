@@ -27,6 +27,7 @@ EngineCore::EngineCore(Database& db, UserPrompt& prompt, const Clock& clock, QOb
     modemPort_ = std::make_unique<ModemLinkPort>(*modem_);
     modemStart_ = std::make_unique<ModemStartUp>(state_, *modem_, *modemPort_, prompt_);
     installModemStart(scheduler_, *modemStart_);
+
     reception_ = std::make_unique<Reception>(db_, state_, &inboxBlock_, clock_);
     connectReception(*modem_, *reception_);
 

@@ -1,10 +1,10 @@
 #pragma once
 // The engine of the running program without any window: the engine state,
-// the modem link, the activity cycle, the two shared-memory blocks and the
-// workers the cycle drives (reception, Outbox, sender, hand-in, remote
-// services, the send page), wired together. The composition root adds the
-// windows on top; a program without windows (a test driver) runs it alone,
-// through the same start as the program.
+// the modem link with its start-up, the activity cycle, the two
+// shared-memory blocks and the workers the cycle drives (reception, Outbox,
+// sender, hand-in, remote services, the send page), wired together. The
+// composition root adds the windows on top; a program without windows (a
+// test driver) runs it alone, through the same start as the program.
 #include <QObject>
 #include <memory>
 
