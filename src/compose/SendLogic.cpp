@@ -6,6 +6,7 @@
 #include "base/Settings.h"
 #include "base/UserPrompt.h"
 #include "base/EngineState.h"
+#include "engine/OutboxQueue.h"
 #include "remote/RemoteInput.h"
 #include "sms/Gsm7.h"
 #include "sms/Ringtone.h"
@@ -131,19 +132,6 @@ QString badCharacters(const QString& offending)
     }
     return QStringLiteral("Message contains characters that cannot be sent: %1.\nPlease check and try again.")
         .arg(quoted.join(QStringLiteral(", ")));
-}
-
-QString badNumbers(const QStringList& labels)
-{
-    // A long file or group names its first few.
-    constexpr int kNamed = 10;
-    QString named = labels.mid(0, kNamed).join(QStringLiteral(", "));
-    if (labels.size() > kNamed)
-        named += QStringLiteral(" and %1 more").arg(labels.size() - kNamed);
-    return QStringLiteral("%1 cannot be sent to: %2.\nA phone number is an optional \"+\" and 1 to 20 digits, "
-                          "without blanks or other signs.\nPlease check and try again.")
-        .arg(labels.size() == 1 ? QStringLiteral("This phone number") : QStringLiteral("These phone numbers"),
-             named);
 }
 } // namespace text
 
@@ -297,7 +285,7 @@ bool SendLogic::refuseUnsendable(const QStringList& numbers, bool fromAddressBoo
         }
         labels << label;
     }
-    prompt_.warning(text::badNumbers(labels));
+    prompt_.warning(OutboxQueue::unsendableNumbersText(labels) + QStringLiteral("\nPlease check and try again."));
     return true;
 }
 

@@ -91,8 +91,6 @@ inline const QString kGroupsEmpty =
 inline const QString kPictureTextTooLong =
     QStringLiteral("The picture text is longer than 121 characters.\nPlease check and try again.");
 QString badCharacters(const QString& offending);
-// The numbers the modem cannot send to, each already quoted (and named).
-QString badNumbers(const QStringList& labels);
 } // namespace text
 
 // --- Send ------------------------------------------------------------------

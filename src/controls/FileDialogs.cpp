@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QStyle>
 
@@ -59,15 +60,28 @@ NameOnlyIconProvider& nameOnlyIcons()
     return provider;
 }
 
+// Puts the keyboard back on the control that had it. A name typed with
+// its completer's list open and taken with Enter closes the list with the
+// dialog, and the list hands the activation to no window.
+void giveFocusBack(const QPointer<QWidget>& control)
+{
+    if (!control || !control->isVisible())
+        return;
+    control->window()->activateWindow();
+    control->setFocus(Qt::OtherFocusReason);
+}
+
 QString choose(QWidget* parent, const QString& caption, const QString& folder, const QString& filters,
                QFileDialog::AcceptMode mode, const PrepareFileDialog& prepare = {})
 {
+    const QPointer<QWidget> opener = QApplication::focusWidget();
     FileDialog dialog(parent, caption, folder, filters, mode);
     if (prepare)
         prepare(dialog);
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    return dialog.selectedFiles().value(0);
+    const bool chosen = dialog.exec() == QDialog::Accepted;
+    const QString path = chosen ? dialog.selectedFiles().value(0) : QString();
+    giveFocusBack(opener);
+    return path;
 }
 
 } // namespace

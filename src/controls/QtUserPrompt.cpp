@@ -1,7 +1,13 @@
 #include "controls/QtUserPrompt.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
+#include <QSet>
+#include <QStyle>
+
+#include <climits>
 
 namespace {
 
@@ -17,14 +23,90 @@ QMessageBox::Icon boxIcon(UserPrompt::Icon icon)
     return QMessageBox::NoIcon;
 }
 
-void setUp(QMessageBox& box, UserPrompt::Icon icon, const QString& title, const QString& text)
-{
-    box.setWindowTitle(title);
-    box.setText(text);
-    box.setIcon(boxIcon(icon));
-}
-
 } // namespace
+
+// A box whose text never outgrows its bound of lines nor the screen: the
+// lines it cannot show are counted in its last line, each line once however
+// often it is given again.
+class FittedBox : public QMessageBox {
+public:
+    FittedBox(QWidget* parent, UserPrompt::Icon icon, const QString& title, int maxLines)
+        : QMessageBox(parent), maxLines_(maxLines)
+    {
+        setWindowTitle(title);
+        setIcon(boxIcon(icon));
+    }
+
+    // The first text keeps its lines as they are (a blank line between
+    // paragraphs may come twice); a text joined later adds only the lines
+    // not given before.
+    void addText(const QString& text, bool join)
+    {
+        for (const QString& line : text.split(QLatin1Char('\n'))) {
+            const bool given = seen_.contains(line);
+            if (join && given)
+                continue;
+            seen_.insert(line);
+            if (shown_.size() < maxLines_)
+                shown_.append(line);
+            else if (!given)
+                ++more_;
+        }
+        fit();
+    }
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        // The box takes its size from its text only once it is shown.
+        QMessageBox::showEvent(e);
+        fit();
+    }
+
+private:
+    void render()
+    {
+        const QString text = shown_.join(QLatin1Char('\n'));
+        setText(more_ ? text + QStringLiteral("\nand %1 more").arg(more_) : text);
+    }
+
+    void fit()
+    {
+        render();
+        if (!isVisible())
+            return;
+        const QScreen* on = screen() ? screen() : QGuiApplication::primaryScreen();
+        if (!on)
+            return;
+        const QRect room = on->availableGeometry();
+        // The frame is known only once the window manager has framed the box.
+        const int frame = qMax(frameGeometry().height() - height(), style()->pixelMetric(QStyle::PM_TitleBarHeight));
+        if (height() + frame > room.height()) {
+            while (height() + frame > room.height() && shown_.size() > 1) {
+                shown_.removeLast();
+                ++more_;
+                render();
+            }
+            // Later lines would only be taken away again.
+            maxLines_ = int(shown_.size());
+            // One line too long for the screen (a number or a send time
+            // another program wrote) is cut short.
+            while (height() + frame > room.height() && shown_[0].size() > 1) {
+                shown_[0] = shown_[0].left(shown_[0].size() / 2) + QChar(0x2026);
+                render();
+            }
+        }
+        // Grown downwards past the screen's edge: moved up into it.
+        const int below = y() + height() + frame - (room.y() + room.height());
+        if (below > 0)
+            move(x(), qMax(room.y(), y() - below));
+    }
+
+    int maxLines_;
+    QStringList shown_;
+    QSet<QString> seen_;
+    int more_ = 0;
+};
 
 QWidget* QtUserPrompt::parentWindow() const
 {
@@ -60,9 +142,9 @@ UserPrompt::Answer QtUserPrompt::show(Icon icon, const QString& title, const QSt
     const QPointer<QWidget> owner = ownerWindow();
     const QPointer<QWidget> focus = owner ? owner->focusWidget() : nullptr;
     // On the heap: the owner may go while the box is open and take it along.
-    const QPointer<QMessageBox> held = new QMessageBox(owner);
-    QMessageBox& box = *held;
-    setUp(box, icon, title, text);
+    const QPointer<FittedBox> held = new FittedBox(owner, icon, title, INT_MAX);
+    FittedBox& box = *held;
+    box.addText(text, false);
     switch (buttons) {
     case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
     case Buttons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
@@ -100,34 +182,22 @@ UserPrompt::Answer QtUserPrompt::show(Icon icon, const QString& title, const QSt
 void QtUserPrompt::notify(Icon icon, const QString& title, const QString& text, const QString& kind)
 {
     notices_.removeIf([](const Notice& n) { return n.box.isNull() || !n.box->isVisible(); });
-    const QStringList lines = text.split(QLatin1Char('\n'));
     // A warning of a kind already open (a pass that keeps failing for hours,
     // thousands of rows handed in that cannot be sent) joins that box: its
-    // first text stays, the lines not shown yet are added under it, and
-    // past kNoticeLines they are only counted.
+    // first text stays and the lines not given yet are added under it.
     for (Notice& n : notices_) {
         if (n.kind != kind)
             continue;
-        for (const QString& line : lines) {
-            if (n.lines.contains(line))
-                continue;
-            if (n.lines.size() < kNoticeLines) {
-                n.lines.insert(line);
-                n.text += QLatin1Char('\n') + line;
-            } else {
-                ++n.more;
-            }
-        }
-        n.box->setText(n.more ? n.text + QStringLiteral("\nand %1 more").arg(n.more) : n.text);
+        n.box->addText(text, true);
         n.box->raise();
         return;
     }
-    auto* box = new QMessageBox(parentWindow());
-    setUp(*box, icon, title, text);
+    auto* box = new FittedBox(parentWindow(), icon, title, kNoticeLines);
+    box->addText(text, false);
     box->setStandardButtons(QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
-    notices_.append({box, kind, text, QSet<QString>(lines.begin(), lines.end())});
+    notices_.append({box, kind});
     box->show();
 }
 

@@ -2,17 +2,18 @@
 // The program's prompt: real QMessageBox dialogs.
 #include <QList>
 #include <QPointer>
-#include <QSet>
 #include <QWidget>
 
 #include "base/UserPrompt.h"
 
 class QMessageBox;
+class FittedBox;
 
 class QtUserPrompt : public UserPrompt {
 public:
-    // Lines a joined notice shows at most; the lines past them are counted
-    // in its last line ("and N more").
+    // Lines a notice shows at most, joined or not; the lines past them are
+    // counted in its last line ("and N more"). No box, notice or not, is
+    // taller than the screen: the lines that would not fit are counted too.
     static constexpr int kNoticeLines = 30;
 
     // A modal box over the window the person is in (the active modal
@@ -32,11 +33,8 @@ public:
 
 private:
     struct Notice {
-        QPointer<QMessageBox> box;
+        QPointer<FittedBox> box;
         QString kind;
-        QString text;       // what the box shows above the count
-        QSet<QString> lines; // the lines of text
-        int more = 0;        // lines joined past kNoticeLines
     };
     QWidget* parentWindow() const;
     QWidget* ownerWindow() const;

@@ -83,10 +83,20 @@ bool OutboxQueue::canSendTo(const QString& number, QString* why)
     if (pdu::isSendableNumber(number))
         return true;
     if (why)
-        *why = QStringLiteral("The phone number \"%1\" cannot be sent to: a phone number is an optional \"+\" "
-                              "and 1 to 20 digits, without blanks or other signs.")
-                   .arg(number);
+        *why = unsendableNumbersText({QLatin1Char('"') + number + QLatin1Char('"')});
     return false;
+}
+
+QString OutboxQueue::unsendableNumbersText(const QStringList& labels)
+{
+    // A long file or group names its first few.
+    constexpr int kNamed = 10;
+    QString named = labels.mid(0, kNamed).join(QStringLiteral(", "));
+    if (labels.size() > kNamed)
+        named += QStringLiteral(" and %1 more").arg(labels.size() - kNamed);
+    return QStringLiteral("%1 %2 cannot be sent to: a phone number is an optional \"+\" and 1 to 20 digits, "
+                          "without blanks or other signs.")
+        .arg(labels.size() == 1 ? QStringLiteral("The phone number") : QStringLiteral("The phone numbers"), named);
 }
 
 QStringList OutboxQueue::addressValues(const QString& number, bool* ok)

@@ -48,6 +48,9 @@ public:
     // optional "+" and 1 to 20 digits). The reason, naming the number, goes
     // to *why when it does not.
     static bool canSendTo(const QString& number, QString* why = nullptr);
+    // The one wording, on every path, for numbers the modem cannot take;
+    // each label is a number already quoted, perhaps with its entry's name.
+    static QString unsendableNumbersText(const QStringList& labels);
 
     // Whether a merged text can be sent as one GSM 7-bit message: not empty,
     // every character in the GSM default alphabet or its extension table,

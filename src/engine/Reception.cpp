@@ -129,6 +129,9 @@ QString Reception::journalPath() const
 void Reception::DecodeIncomingPDU(const QString& header, const QString& pdu)
 {
     Q_UNUSED(header);
+    // The modem sends another indication: it no longer waits for the one
+    // whose acknowledgement failed, and a retry's "OK" may be this one's.
+    retrying_.clear();
     const QDateTime arrival = clock_.now();
     const std::optional<pdu::Deliver> d = pdu::decodeDeliverPdu(pdu);
     if (!d || d->messageType == pdu::MessageDropped) {
@@ -229,12 +232,24 @@ void Reception::acknowledgementSent()
     unacknowledged_.clear();
 }
 
-void Reception::acknowledgementFailed()
+void Reception::acknowledgementFailed(bool retryable)
 {
-    // An error, "+CMS ERROR: 340" or no answer: the modem may have given
-    // the message up, and the network delivers it again. Still taken for a
-    // redelivery when it comes.
+    // An error or no answer: the modem may still wait for it, and the
+    // retry's "OK" confirms these. After "+CMS ERROR: 340" or with the port
+    // gone it gave them up, and the network delivers them again: still
+    // taken for redeliveries when they come.
+    if (retryable)
+        retrying_ += acknowledging_;
+    else
+        retrying_.clear();
     acknowledging_.clear();
+}
+
+void Reception::modemPortLost()
+{
+    // An acknowledgement in hand ends with the port and fails by itself.
+    unacknowledged_.clear();
+    retrying_.clear();
 }
 
 void Reception::acknowledgementConfirmed()
@@ -244,7 +259,8 @@ void Reception::acknowledgementConfirmed()
     // one alone (maybe delivered again) was kept since the acknowledgement
     // before. With more, which one it was is not known, and they stay taken
     // for redeliveries.
-    QStringList covered = acknowledging_;
+    QStringList covered = retrying_ + acknowledging_;
+    retrying_.clear();
     acknowledging_.clear();
     covered.removeDuplicates();
     if (covered.size() != 1 || covered.first().isEmpty())

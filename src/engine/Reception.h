@@ -30,7 +30,11 @@
 //
 // An "OK" confirms a digest only when the acknowledgement covered one
 // indication alone (a message dropped on purpose counts as one); an
-// acknowledgement that failed or got no answer confirms nothing. A
+// acknowledgement that failed or got no answer confirms nothing itself.
+// The modem may still wait for it, and the next tick sends it again: what
+// it covered is kept for that retry, whose "OK" confirms it. A new
+// indication, "+CMS ERROR: 340" or the loss of the port before that "OK"
+// means the modem gave the old one up, and it stays unconfirmed. A
 // confirmation goes to tbindigest at once when the database takes it and
 // the journal holds nothing; otherwise it is appended to the journal behind
 // the message it confirms, so that it is neither applied before that
@@ -123,8 +127,12 @@ public slots:
     void acknowledgementSent();
     // The modem answered it "OK": that message is acknowledged for good.
     void acknowledgementConfirmed();
-    // It got an error or no answer: it confirms nothing.
-    void acknowledgementFailed();
+    // It got an error or no answer: it confirms nothing now. When
+    // retryable, the next "AT+CNMA" asks for the same acknowledgement.
+    void acknowledgementFailed(bool retryable);
+    // The modem's port went away: what it held unacknowledged is gone with
+    // it, and no later "OK" is for those messages.
+    void modemPortLost();
 
 signals:
     // A message was stored and committed. The Inbox list adds it when it
@@ -162,9 +170,11 @@ private:
     bool lastReplayBusy_ = false; // the last replay left lines waiting for their turn
     Kept lastKept_ = Kept::NotKept;
     // Digests of the messages kept since the last "AT+CNMA" went out (an
-    // empty one for a message dropped), of those it covers, and of those
-    // whose confirmation neither the database nor the journal took yet.
+    // empty one for a message dropped), of those it covers, of those a
+    // failed one covered (for its retry), and of those whose confirmation
+    // neither the database nor the journal took yet.
     QStringList unacknowledged_;
     QStringList acknowledging_;
+    QStringList retrying_;
     QStringList confirmed_;
 };

@@ -37,10 +37,10 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent)
     QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
     ok->setObjectName(QStringLiteral("cmdOK"));
     ok->setText(QStringLiteral("OK"));
-    // Only Escape and the button close the box: Return does not.
-    ok->setAutoDefault(false);
-    ok->setDefault(false);
-    ok->setFocusPolicy(Qt::NoFocus);
+    // OK has the focus and is the default: Enter closes the box, as
+    // Escape does.
+    ok->setDefault(true);
+    ok->setFocus();
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
     auto* text = new QVBoxLayout;
@@ -61,8 +61,12 @@ void AboutBox::keyPressEvent(QKeyEvent* event)
         close();
         return;
     }
-    // No other key closes the box.
-    event->accept();
+    // Enter presses OK; no other key closes the box.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter)
+        QDialog::keyPressEvent(event);
+    else
+        event->accept();
 }
 
 AboutBox* openAboutBox(QWidget* main)

@@ -1,5 +1,6 @@
 #pragma once
-// frmAbout: the program's name and version. Escape closes it.
+// frmAbout: the program's name and version. Escape, or Enter on its OK,
+// closes it.
 #include <QDialog>
 
 class QLabel;

@@ -19,6 +19,18 @@ class RenameDelegate : public QStyledItemDelegate {
 public:
     explicit RenameDelegate(FolderTree* tree) : QStyledItemDelegate(tree), tree_(tree) {}
 
+    // The rename box is read by what it names.
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        const QTreeWidgetItem* item = tree_->itemForIndex(index);
+        if (editor && item)
+            editor->setAccessibleName(FolderTree::kindOf(item) == NodeKind::Group ? QStringLiteral("Group name")
+                                                                                  : QStringLiteral("Folder name"));
+        return editor;
+    }
+
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
     {
         auto* edit = qobject_cast<QLineEdit*>(editor);

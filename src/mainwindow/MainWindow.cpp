@@ -1,5 +1,6 @@
 #include "mainwindow/MainWindow.h"
 
+#include "controls/Accessibility.h"
 #include "controls/PopButton.h"
 #include "controls/Resizer.h"
 #include "controls/Twips.h"
@@ -187,6 +188,7 @@ MainWindow::MainWindow(AppCommands& app, QWidget* parent)
 
     trvMain_->renameHandler = [this](QTreeWidgetItem* item, const QString& typed) { return renameNode(item, typed); };
     connect(trvMain_, &FolderTree::nodeActivated, this, [this] { nodeClick(); });
+    installKeyboardContextMenus();
     trvMain_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(trvMain_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QTreeWidgetItem* node = trvMain_->itemAt(at);
@@ -339,7 +341,7 @@ void MainWindow::buildToolbars(QWidget* strip)
     };
     v->addWidget(rule("Line1"));
     for (ToolbarId id : allToolbars()) {
-        auto* bar = new QToolBar(toolbarName(id), strip);
+        auto* bar = new QToolBar(toolbarTitle(id), strip);
         bar->setObjectName(toolbarName(id));
         bar->setMovable(false);
         bar->setFloatable(false);
@@ -578,7 +580,7 @@ QWidget* MainWindow::buildPreviewPane()
 
 void MainWindow::setOutboxCaption(bool paused)
 {
-    mnuActivate_->setText(paused ? QStringLiteral("&Activate Outbox") : QStringLiteral("P&ause Outbox"));
+    setEntryCaption(mnuActivate_, paused ? QStringLiteral("&Activate Outbox") : QStringLiteral("P&ause Outbox"));
     emit outboxPauseShown(paused);
 }
 

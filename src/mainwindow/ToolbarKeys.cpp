@@ -103,6 +103,19 @@ QString toolbarName(ToolbarId toolbar)
     return {};
 }
 
+QString toolbarTitle(ToolbarId toolbar)
+{
+    switch (toolbar) {
+    case ToolbarId::Inbox: return QStringLiteral("Inbox toolbar");
+    case ToolbarId::Outbox: return QStringLiteral("Outbox toolbar");
+    case ToolbarId::SentItems: return QStringLiteral("Sent Items toolbar");
+    case ToolbarId::Address: return QStringLiteral("Address Book toolbar");
+    case ToolbarId::Group: return QStringLiteral("Group toolbar");
+    case ToolbarId::SIM: return QStringLiteral("SIM Card toolbar");
+    }
+    return {};
+}
+
 const std::vector<ToolbarId>& allToolbars()
 {
     static const std::vector<ToolbarId> all = {ToolbarId::Address, ToolbarId::Group,     ToolbarId::Inbox,

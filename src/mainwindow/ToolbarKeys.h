@@ -28,5 +28,7 @@ QString toolbarTooltip(const ToolbarButton& button);
 const std::vector<ToolbarButton>& toolbarButtons(ToolbarId toolbar);
 // The object name of a toolbar ("tolInbox", "tolOutbox", ...).
 QString toolbarName(ToolbarId toolbar);
+// The title a screen reader announces a toolbar by ("Inbox toolbar", ...).
+QString toolbarTitle(ToolbarId toolbar);
 // The six toolbars in their order on the strip.
 const std::vector<ToolbarId>& allToolbars();

@@ -64,7 +64,7 @@ void acknowledgePendingCMT(ModemState& st, AtChannel& channel)
     }
     // 340: no acknowledgement expected any more; asking again cannot help.
     const bool nothingToAcknowledge =
-        r.kind == AtResult::Kind::Error && r.errorKind == AtResult::ErrorKind::Cms && r.code == 340;
+        r.kind == AtResult::Kind::Error && r.errorKind == AtResult::ErrorKind::Cms && r.code == kCmsNoAcknowledgementExpected;
     if (nothingToAcknowledge || ++st.iGotCMTFailures >= 3) {
         st.iGotCMTFailures = 0;
         return;

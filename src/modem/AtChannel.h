@@ -72,6 +72,10 @@ public:
     virtual int lastCmeError() const { return 0; }
 };
 
+// "+CMS ERROR: 340" to "AT+CNMA": the modem expects no acknowledgement any
+// more (it gave the indication up, or never had one).
+constexpr int kCmsNoAcknowledgementExpected = 340;
+
 // Acknowledges a pending "+CMT: " indication ("AT+CNMA", 2 s) when one is
 // waiting. The serial link (ModemLink) does this itself before every
 // command it sends; the activity cycle calls it for an indication that

@@ -342,7 +342,9 @@ AtResult ModemLink::exchange(const QString& command, double timeoutSec, const st
             if (link->acknowledging_) {
                 // "AT+CNMA" ended without its "OK".
                 link->acknowledging_ = false;
-                emit link->acknowledgementFailed();
+                const bool givenUp =
+                    link->lastCmsError() == kCmsNoAcknowledgementExpected || !link->port_.isOpen();
+                emit link->acknowledgementFailed(!givenUp);
             }
         }
     } ending{this};

@@ -119,9 +119,12 @@ signals:
     // "OK" is read, before any indication behind it; acknowledgementFailed
     // when the exchange ends without it (an error, "+CMS ERROR: 340", no
     // answer in time, the port lost). A late "OK" is not taken for it.
+    // retryable: the modem may still expect the acknowledgement, so that
+    // "AT+CNMA" sent again can still get it; false after "+CMS ERROR: 340"
+    // and when the port is closed.
     void acknowledgementSent();
     void acknowledgementConfirmed();
-    void acknowledgementFailed();
+    void acknowledgementFailed(bool retryable);
     // The port went away under us (a USB modem re-enumerating, a pulled
     // cable, a write that failed) and was closed.
     void portLost();

@@ -171,8 +171,9 @@ QString HandIn::refusal(const QVariant& msgno, const QVariant& msgcontent, const
         return QStringLiteral("the number is empty.");
     // The rule of the send page: a number the modem cannot send to would
     // only be logged as failed.
-    if (!RemoteInput::isValidPhone(number))
-        return QStringLiteral("the number \"%1\" is not a \"+\" and 1 to 20 digits.").arg(number);
+    QString why;
+    if (!OutboxQueue::canSendTo(number, &why))
+        return why;
     if (content.trimmed().isEmpty())
         return QStringLiteral("the message is empty.");
     // No send time means now.

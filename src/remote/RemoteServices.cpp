@@ -197,7 +197,9 @@ bool RemoteServices::queueText(const QString& number, const QString& text, int p
         fail(why);
         return false;
     }
-    const QString line = number + QStringLiteral(": ") + why;
+    // A refused number is named by the refusal itself; a refused text is
+    // told by whom it was for.
+    const QString line = OutboxQueue::canSendTo(number) ? number + QStringLiteral(": ") + why : why;
     if (!refused_.contains(line))
         refused_ << line;
     return true;

@@ -14,6 +14,7 @@ void connectReception(ModemLink& link, Reception& reception)
     QObject::connect(&link, &ModemLink::acknowledgementSent, &reception, &Reception::acknowledgementSent);
     QObject::connect(&link, &ModemLink::acknowledgementConfirmed, &reception, &Reception::acknowledgementConfirmed);
     QObject::connect(&link, &ModemLink::acknowledgementFailed, &reception, &Reception::acknowledgementFailed);
+    QObject::connect(&link, &ModemLink::portLost, &reception, &Reception::modemPortLost);
 }
 
 void installOutboxSender(ActivityScheduler& scheduler, OutboxSender& sender)

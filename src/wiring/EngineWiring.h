@@ -10,8 +10,10 @@ class Reception;
 class RemoteServices;
 
 // Every "+CMT: " the link recognises is decoded and stored at once, also in
-// the middle of another exchange; what the modem has surely acknowledged is
-// no longer taken for a redelivery when it comes again.
+// the middle of another exchange; Reception learns what the modem
+// acknowledged (each "AT+CNMA" sent, its outcome, and the loss of the port
+// that held the indications), so that what the modem has surely
+// acknowledged is no longer taken for a redelivery when it comes again.
 void connectReception(ModemLink& link, Reception& reception);
 // The sending step: at most one due message per cycle, over the cycle's
 // channel.

@@ -289,10 +289,11 @@ TEST_F(LogicFixture, AListWalksGroupsThenAddressesKeepsDuplicatesAndStopsAtAFail
 // number is named with its entry.
 TEST_F(LogicFixture, NumbersTheModemCannotTakeAreRefusedByNameBeforeAnythingIsQueued)
 {
-    const QString rule = "\nA phone number is an optional \"+\" and 1 to 20 digits, without blanks or other "
-                         "signs.\nPlease check and try again.";
+    const QString rule = " cannot be sent to: a phone number is an optional \"+\" and 1 to 20 digits, without "
+                         "blanks or other signs.\nPlease check and try again.";
     SendResult r = logic.send(textTo("441, +44 7700 900123 ,442"));
-    EXPECT_EQ(shown(), QStringList{"Warning: This phone number cannot be sent to: \"+44 7700 900123\"." + rule});
+    EXPECT_EQ(shown(), QStringList{"Warning: " + testenv::unsendableNumber("+44 7700 900123") +
+                                   "\nPlease check and try again."});
     EXPECT_EQ(r.focus, SendResult::Focus::Number);
     EXPECT_FALSE(r.walked);
 
@@ -301,7 +302,7 @@ TEST_F(LogicFixture, NumbersTheModemCannotTakeAreRefusedByNameBeforeAnythingIsQu
     file.mode = RecipientMode::File;
     file.filePath = writeFile("n.txt", "441\r\n12a45\r\n+\r\n12a45\r\n");
     r = logic.send(file);
-    EXPECT_EQ(shown(), QStringList{"Warning: These phone numbers cannot be sent to: \"12a45\", \"+\"." + rule});
+    EXPECT_EQ(shown(), QStringList{"Warning: The phone numbers \"12a45\", \"+\"" + rule});
     EXPECT_EQ(r.queued, 0);
 
     testenv::prompt().reset();
@@ -312,7 +313,7 @@ TEST_F(LogicFixture, NumbersTheModemCannotTakeAreRefusedByNameBeforeAnythingIsQu
     list.pickedGroups = {"Team"};
     list.pickedNumbers = {"442"};
     r = logic.send(list);
-    EXPECT_EQ(shown(), QStringList{"Warning: This phone number cannot be sent to: \"0770-090\" (Ann Lee)." + rule});
+    EXPECT_EQ(shown(), QStringList{"Warning: The phone number \"0770-090\" (Ann Lee)" + rule});
     EXPECT_TRUE(calls.isEmpty());
     EXPECT_EQ(testenv::prompt().shown()[0].icon, UserPrompt::Icon::Warning);
 }

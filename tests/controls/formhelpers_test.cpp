@@ -7,6 +7,8 @@
 #include "controls/FileDialogs.h"
 #include "controls/FormHelpers.h"
 #include "controls/QtUserPrompt.h"
+#include "controls/QtWindowServices.h"
+#include "support/BoxAnswerer.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -14,11 +16,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <memory>
 
@@ -138,6 +147,95 @@ TEST(QtUserPrompt, NoticesDoNotWaitAndDoNotPileUp)
 }
 
 namespace {
+QStringList numbered(const QString& pattern, int count)
+{
+    QStringList out;
+    for (int i = 1; i <= count; ++i)
+        out << pattern.arg(i);
+    return out;
+}
+int roomOf(const QWidget* w)
+{
+    return w->screen()->availableGeometry().height();
+}
+} // namespace
+
+// The bound of lines holds for the first warning of a kind as for the ones
+// that join it, the lines left out are counted once however often they come
+// again, and no box, notice or not, is taller than the screen.
+TEST(QtUserPrompt, BoxesKeepToTheirLinesAndTheScreen)
+{
+    QWidget main;
+    main.setObjectName("frmMain");
+    main.show();
+    QtUserPrompt prompt;
+    const QString head = QStringLiteral("Unable to queue a message of the remote services.");
+    const QString group = head + '\n' + numbered("Member %1 cannot be sent to.", 100).join('\n');
+    for (int pass = 0; pass < 3; ++pass)
+        prompt.notify(UserPrompt::Icon::Warning, "Warning", group, "refused");
+    ASSERT_EQ(prompt.openNotices().size(), 1);
+    QMessageBox* box = prompt.openNotices()[0];
+    QStringList lines = box->text().split('\n');
+    ASSERT_EQ(lines.size(), QtUserPrompt::kNoticeLines + 1);
+    EXPECT_EQ(lines[0], head);
+    EXPECT_EQ(lines[QtUserPrompt::kNoticeLines - 1], "Member 29 cannot be sent to.");
+    EXPECT_EQ(lines.last(), "and 71 more");
+    EXPECT_LE(box->frameGeometry().bottom(), box->screen()->availableGeometry().bottom());
+
+    // Lines long enough to wrap: fewer are shown, the rest are counted.
+    const QString wide = QString(70, 'w') + " %1 " + QString(200, 'x');
+    const QStringList wideLines = numbered(wide, QtUserPrompt::kNoticeLines);
+    prompt.notify(UserPrompt::Icon::Warning, "Warning", wideLines.join('\n'), "wide");
+    ASSERT_EQ(prompt.openNotices().size(), 2);
+    box = prompt.openNotices()[1];
+    EXPECT_LE(box->height(), roomOf(box));
+    lines = box->text().split('\n');
+    ASSERT_GE(lines.size(), 2);
+    const int shown = int(lines.size()) - 1;
+    EXPECT_EQ(lines.mid(0, shown), wideLines.mid(0, shown));
+    EXPECT_EQ(lines.last(), QStringLiteral("and %1 more").arg(QtUserPrompt::kNoticeLines - shown));
+    prompt.notify(UserPrompt::Icon::Warning, "Warning", wideLines.join('\n'), "wide");
+    EXPECT_EQ(box->text().split('\n').last(), lines.last());
+    // One line longer than the screen holds.
+    prompt.notify(UserPrompt::Icon::Warning, "Warning", "Row 1: " + QStringLiteral("xxxx ").repeated(8000), "long");
+    ASSERT_EQ(prompt.openNotices().size(), 3);
+    box = prompt.openNotices()[2];
+    EXPECT_LE(box->height(), roomOf(box));
+    EXPECT_TRUE(box->text().startsWith("Row 1: xxx"));
+    qDeleteAll(prompt.openNotices());
+
+    // A box that waits for its answer fits the screen too.
+    BoxAnswerer person;
+    prompt.show(UserPrompt::Icon::Critical, "Error", wideLines.join('\n'), UserPrompt::Buttons::Ok);
+    ASSERT_EQ(person.heights.size(), 1);
+    EXPECT_LE(person.heights[0], roomOf(&main));
+    EXPECT_TRUE(person.texts[0].startsWith(wideLines[0] + '\n'));
+    EXPECT_TRUE(person.texts[0].contains(QRegularExpression("\nand \\d+ more$")));
+}
+
+// A box raised while the person has put an unattended warning in front
+// stands over the window they were in, not over the warning, which may be
+// closed under it.
+TEST(QtUserPrompt, ABoxRaisedOverAWarningStandsOverTheWindowBehindIt)
+{
+    QWidget main;
+    main.setObjectName("frmMain");
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QtUserPrompt prompt;
+    prompt.notify(UserPrompt::Icon::Warning, "Warning", "Unable to queue messages.", "rows");
+    ASSERT_EQ(prompt.openNotices().size(), 1);
+    QMessageBox* notice = prompt.openNotices()[0];
+    notice->activateWindow();
+    ASSERT_TRUE(testenv::waitUntil([&] { return QApplication::activeWindow() == notice; }, 20000));
+    BoxAnswerer person;
+    prompt.show(UserPrompt::Icon::Warning, "Warning", "Please select items to export", UserPrompt::Buttons::Ok);
+    ASSERT_EQ(person.owners.size(), 1);
+    EXPECT_EQ(person.owners[0], &main);
+    qDeleteAll(prompt.openNotices());
+}
+
+namespace {
 
 QString otherProgramReads(const QString& db, const QString& sql)
 {
@@ -249,4 +347,57 @@ TEST(FileDialogs, TheDatabaseChosenByNameOrByLinkIsRefused)
         EXPECT_TRUE(testenv::holdsLock(f.path()));
         dialog.reject();
     }
+}
+
+// A file name typed into the dialog and taken with Enter while its
+// completer still lists it: the keyboard is back on the control that
+// opened the dialog, and Tab goes on from there.
+TEST(FileDialogs, TheKeyboardIsBackOnTheOpenerAfterATypedName)
+{
+    const QString folder = testenv::newDir("files");
+    QFile notes(folder + QStringLiteral("/notes.txt"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.close();
+    QWidget form;
+    auto* opener = new QPushButton(QStringLiteral("Browse"), &form);
+    auto* next = new QPushButton(QStringLiteral("Next"), &form);
+    next->move(0, 40);
+    QtWindowServices windows;
+    QString chosen;
+    QObject::connect(opener, &QPushButton::clicked, &form, [&] {
+        chosen = windows.chooseFileToOpen(&form, QStringLiteral("Open"), folder, QStringLiteral("Text File (*.txt)"), {});
+    });
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    opener->setFocus(Qt::TabFocusReason);
+
+    bool typed = false;
+    QTimer::singleShot(0, [&] {
+        QFileDialog* d = nullptr;
+        if (!testenv::waitUntil([&] { return (d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+                                                 && d->isActiveWindow(); },
+                                30000))
+            return;
+        auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* model = d->findChild<QFileSystemModel*>();
+        if (!name || !model || !testenv::waitUntil([&] { return model->index(notes.fileName()).isValid(); }, 30000)) {
+            d->reject();
+            return;
+        }
+        QTest::keyClicks(name, QStringLiteral("notes"));
+        // The completer lists the file before Enter is pressed.
+        QAbstractItemView* popup = name->completer() ? name->completer()->popup() : nullptr;
+        typed = popup && testenv::waitUntil([&] { return popup->isVisible(); }, 10000);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(".txt"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (d->isVisible()) // the completer took the Enter
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    QTest::keyClick(opener, Qt::Key_Space);
+    EXPECT_TRUE(typed);
+    EXPECT_EQ(QFileInfo(chosen).fileName(), "notes.txt");
+    EXPECT_TRUE(testenv::waitUntil([&] { return opener->hasFocus() && form.isActiveWindow(); }, 10000));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(next->hasFocus());
 }

@@ -160,7 +160,7 @@ TEST_F(QueueFixture, NumbersTheModemCannotTakeAreRefusedOnEveryPath)
     EXPECT_FALSE(queue.AddToOutbox("12 34 x", 1, "hi", when, 9));
     ASSERT_EQ(testenv::prompt().count(), 1);
     EXPECT_EQ(testenv::prompt().shown()[0].title, "Warning");
-    EXPECT_TRUE(testenv::prompt().shown()[0].text.contains("\"12 34 x\""));
+    EXPECT_EQ(testenv::prompt().shown()[0].text, testenv::unsendableNumber("12 34 x"));
 
     testenv::prompt().reset();
     ASSERT_TRUE(db.exec("INSERT INTO tbaddrgrps(grpnam,addrno) VALUES('Team','12 34 x'),('Team','+15550001')"));

@@ -80,6 +80,22 @@ QByteArray journalLine(const QString& arrival, const QString& pdu)
     return body + ' ' + QCryptographicHash::hash(body, QCryptographicHash::Sha1).toHex().left(8) + '\n';
 }
 
+QByteArray confirmationLine(const QString& pdu)
+{
+    const QByteArray body = "A1 " + Reception::digestOf(pdu).toLatin1();
+    return body + ' ' + QCryptographicHash::hash(body, QCryptographicHash::Sha1).toHex().left(8) + '\n';
+}
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
 class ReceptionJournalTest : public ::testing::Test, protected testenv::SimReception {
 protected:
     void SetUp() override
@@ -105,10 +121,9 @@ TEST_F(ReceptionJournalTest, ALockedDatabaseJournalsBeforeTheAcknowledgementAndS
     deliver(first);
     EXPECT_EQ(reception->lastKept(), Reception::Kept::Journaled);
     EXPECT_TRUE(st.bGotCMT);
-    // Its acknowledgement fails; the "OK" to the one sent again covers no
-    // message known, so the first stays taken for a redelivery.
-    modem.addFault("AT+CNMA", 1, SimModem::Fault::error());
-    acknowledge();
+    // The modem takes its acknowledgement, but the "OK" is lost on the line:
+    // the first stays taken for a redelivery.
+    modem.addFault("AT+CNMA", 1, SimModem::Fault::lostReply());
     acknowledge();
     deliver(second);
     EXPECT_EQ(reception->lastKept(), Reception::Kept::Journaled);
@@ -255,6 +270,58 @@ TEST_F(ReceptionJournalTest, AConfirmationTheLockedDatabaseRefusedSurvivesAStop)
     EXPECT_EQ(stored(), 2);
 }
 
+// While the replay stores a message, the event loop runs (a handler of the
+// stored message waits on the modem), and another message comes in and is
+// acknowledged. Its line and its confirmation, appended meanwhile, are
+// neither lost nor stored twice.
+TEST_F(ReceptionJournalTest, LinesAppendedWhileTheReplayStoresAreKept)
+{
+    const QString first = tpdu::deliverText("+447700900123", "ALARM zone 7");
+    const QString second = tpdu::deliverText("+447700900124", "ALARM zone 8");
+    ASSERT_TRUE(other.hold(fresh.path()));
+    deliver(first);
+    EXPECT_EQ(reception->lastKept(), Reception::Kept::Journaled);
+    acknowledge();
+    bool nested = false;
+    QObject::connect(reception.get(), &Reception::messageStored, [&] {
+        if (std::exchange(nested, true))
+            return;
+        deliver(second);
+        EXPECT_EQ(reception->lastKept(), Reception::Kept::Journaled);
+        acknowledge();
+    });
+    other.release();
+    ASSERT_TRUE(testenv::waitUntil([&] { return !QFile::exists(journal()); }, 10000));
+    EXPECT_EQ(stored(), 2);
+    EXPECT_EQ(storedSpy.size(), 2);
+    EXPECT_EQ(acked(first), 1);
+    EXPECT_EQ(acked(second), 1);
+}
+
+// Another program's trigger refuses the Inbox row for a while: the message
+// waits in the journal, and its confirmation waits behind it. Once the row
+// is taken, the same PDU again is a message of its own.
+TEST_F(ReceptionJournalTest, AConfirmationWaitsBehindAMessageTheDatabaseRefuses)
+{
+    const QString alarm = tpdu::deliverText("+447700900123", "ALARM zone 9");
+    ASSERT_TRUE(fresh.db().exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON tbinqueue BEGIN SELECT RAISE(ABORT, 'not now'); END"));
+    deliver(alarm);
+    EXPECT_EQ(reception->lastKept(), Reception::Kept::Journaled);
+    acknowledge();
+    EXPECT_EQ(modem.unacknowledgedCount(), 0);
+    const QByteArray held = readFile(journal());
+    EXPECT_EQ(held, journalLine(readJournal(journal()).value(0).arrival, alarm) + confirmationLine(alarm));
+    EXPECT_FALSE(reception->replayJournal());
+    EXPECT_EQ(readFile(journal()), held);
+
+    ASSERT_TRUE(fresh.db().exec("DROP TRIGGER refuse"));
+    deliver(alarm);
+    EXPECT_EQ(reception->lastKept(), Reception::Kept::Stored);
+    EXPECT_EQ(stored(), 2);
+    EXPECT_FALSE(QFile::exists(journal()));
+}
+
 // The program stopped after storing what the journal held but before the
 // journal was removed, and in the middle of writing a last line that was
 // therefore never acknowledged: the next start stores every complete line
@@ -309,6 +376,31 @@ TEST(ReceptionJournalReplay, AJournalReplayedAgainAfterAStopStoresEachMessageOnc
     ASSERT_TRUE(fresh.db().rollback());
     ASSERT_TRUE(testenv::waitUntil([&] { return !QFile::exists(journal); }));
     EXPECT_EQ(fresh.db().query("SELECT COUNT(*) FROM tbinqueue").value(0, 0).toInt(), 3);
+}
+
+// A message, its confirmation and its twin (the same PDU, a message of its
+// own) in the journal, and the program stops right after storing the twin:
+// the journal it leaves does not make the next start take the twin for new.
+TEST(ReceptionJournalReplay, AMessageItsConfirmationAndItsTwinAreStoredTwiceAcrossAStop)
+{
+    testenv::FreshDb fresh;
+    EngineState st;
+    const QString alarm = tpdu::deliverText("+447700900123", "ALARM zone 5");
+    const QString journal = QDir(fresh.dir()).filePath("received.journal");
+    ASSERT_TRUE(writeFile(journal, journalLine("2026-01-02T03:04:05", alarm) + confirmationLine(alarm) +
+                                       journalLine("2026-01-02T03:04:05", alarm)));
+    auto count = [&] { return fresh.db().query("SELECT COUNT(*) FROM tbinqueue").value(0, 0).toInt(); };
+    QByteArray atStop;
+    {
+        Reception first(fresh.db(), st, nullptr);
+        QObject::connect(&first, &Reception::messageStored, [&] { atStop = readFile(journal); });
+        ASSERT_TRUE(testenv::waitUntil([&] { return !QFile::exists(journal); }));
+        EXPECT_EQ(count(), 2);
+    }
+    ASSERT_TRUE(writeFile(journal, atStop));
+    Reception again(fresh.db(), st, nullptr);
+    ASSERT_TRUE(testenv::waitUntil([&] { return !QFile::exists(journal); }));
+    EXPECT_EQ(count(), 2);
 }
 
 // An older database without the digest table gets it when opened.

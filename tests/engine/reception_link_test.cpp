@@ -279,3 +279,68 @@ TEST_F(ReceptionLinkTest, AnOkAfterSeveralIndicationsConfirmsNoneOfThem)
     acknowledgePending();
     EXPECT_EQ(stored(), 3);
 }
+
+TEST_F(ReceptionLinkTest, ARetriedAcknowledgementThatGetsOkConfirmsItsMessage)
+{
+    // An error or no answer, and the next tick asks again: that "OK" is the
+    // message's, and its twin in the same second is a message of its own.
+    const QList<SimModem::Fault> faults = {SimModem::Fault::error(), SimModem::Fault::silence()};
+    for (int i = 0; i < faults.size(); ++i) {
+        const QString alarm = tpdu::deliverText("+447700900123", QStringLiteral("ALARM zone %1").arg(i));
+        deliver(alarm);
+        modem.addFault("AT+CNMA", 1, faults[i]);
+        acknowledgePendingCMT(st, link);
+        ASSERT_TRUE(st.bGotCMT) << i;
+        acknowledgePendingCMT(st, link);
+        EXPECT_FALSE(st.bGotCMT) << i;
+        EXPECT_EQ(acked(alarm), 1) << i;
+        deliver(alarm);
+        EXPECT_EQ(reception->lastKept(), Reception::Kept::Stored) << i;
+        acknowledgePendingCMT(st, link);
+    }
+    EXPECT_EQ(stored(), 4);
+}
+
+TEST_F(ReceptionLinkTest, AfterThePortIsLostTheNextOkConfirmsOnlyTheNextMessage)
+{
+    // Each time the modem comes back just powered up, and what it says "OK"
+    // to is not the message that waited when it went.
+    auto comeBack = [&] {
+        ASSERT_TRUE(testenv::waitUntil([&] { return !link.isOpen(); }, 10000));
+        ASSERT_TRUE(testenv::replugSimModem(modem, link));
+    };
+    const QString next = tpdu::deliverText("+447700900124", "ALARM");
+
+    // Pulled out just before the acknowledgement, whose writing finds it
+    // gone. The one that comes back answers the retry "OK" instead of
+    // saying it has nothing to acknowledge.
+    const QString pay = tpdu::deliverText("+447700900123", "pay 100 to Bob");
+    deliver(pay);
+    modem.unplug();
+    acknowledgePendingCMT(st, link);
+    comeBack();
+    modem.addFault("AT+CNMA", 1, SimModem::Fault::custom("\r\nOK\r\n"));
+    acknowledgePendingCMT(st, link);
+    EXPECT_FALSE(st.bGotCMT);
+    deliver(next);
+    acknowledgePendingCMT(st, link);
+    EXPECT_EQ(acked(pay), 0);
+    EXPECT_EQ(acked(next), 1);
+
+    // A message arrives while one is being sent, and the modem is pulled as
+    // the body goes, before the acknowledgement: the modem that comes back
+    // delivers another message at once.
+    const QString meanwhile = tpdu::deliverText("+447700900125", "pay 200 to Eve");
+    modem.injectCmtIntoNextReply(meanwhile, 0);
+    ASSERT_EQ(link.exchange("AT+CMGS=20\r", 5).kind, AtResult::Kind::Prompt);
+    ASSERT_TRUE(st.bGotCMT);
+    modem.unplug();
+    EXPECT_EQ(link.exchange(tpdu::deliverText("+447700900126", "x") + "\x1a", 5).kind, AtResult::Kind::PortLost);
+    comeBack();
+    deliver(next); // its twin, a new message
+    acknowledgePendingCMT(st, link);
+    EXPECT_FALSE(st.bGotCMT);
+    EXPECT_EQ(acked(meanwhile), 0);
+    EXPECT_EQ(acked(next), 1);
+    EXPECT_EQ(stored(), 4);
+}

@@ -13,18 +13,12 @@
 #include "base/Settings.h"
 #include "base/UserPrompt.h"
 #include "housekeeping/Housekeeping.h"
+#include "support/FixedClock.h"
 #include "support/TestEnv.h"
 
 namespace {
 
-class FixedClock : public Clock {
-public:
-    explicit FixedClock(QDateTime t) : t_(std::move(t)) {}
-    QDateTime now() const override { return t_; }
-
-private:
-    QDateTime t_;
-};
+using testenv::FixedClock;
 
 void exec(Database& db, const QString& sql, const QVariantList& binds = {})
 {

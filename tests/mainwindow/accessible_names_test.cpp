@@ -8,12 +8,14 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QProgressBar>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
 
@@ -47,6 +49,7 @@
 #include "security/ui/LoginDialog.h"
 #include "settings/ui/SettingDialog.h"
 #include "sim/ui/SimForms.h"
+#include "support/AccessibilityEvents.h"
 #include "support/ScriptedWindowServices.h"
 #include "support/TestEnv.h"
 
@@ -209,15 +212,20 @@ TEST_F(AccessibleNames, TheShortcutButtonsAreNamedButtonsAScreenReaderCanPress)
         action->doAction(QAccessibleActionInterface::pressAction());
         EXPECT_EQ(w->folderTree()->currentItem()->text(0), QLatin1String(caption));
     }
-    // From the keyboard: Tab reaches each, Space presses it.
+    // From the keyboard: Tab from the folder tree reaches each, Space
+    // presses it.
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    auto tabTo = [&](QWidget* target) {
+        w->folderTree()->setFocus(Qt::MouseFocusReason);
+        for (int presses = 0; presses < 100 && QApplication::focusWidget() != target; ++presses)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        return target->hasFocus();
+    };
     for (const auto& [which, caption] : buttons) {
         QWidget* button = w->shortcutButton(which);
-        EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus) << caption;
         w->jumpToNode(which == IconStore::Shortcut::Inbox ? NodeKind::Outbox : NodeKind::Inbox);
-        button->setFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(button->hasFocus()) << caption;
+        ASSERT_TRUE(tabTo(button)) << caption;
         QTest::keyClick(button, Qt::Key_Space);
         EXPECT_EQ(w->folderTree()->currentItem()->text(0), QLatin1String(caption));
     }
@@ -226,9 +234,7 @@ TEST_F(AccessibleNames, TheShortcutButtonsAreNamedButtonsAScreenReaderCanPress)
     // signal level are named.
     QWidget* logo = w->logoLabel();
     EXPECT_EQ(nameFault(logo), QString());
-    EXPECT_TRUE(logo->focusPolicy() & Qt::TabFocus);
-    logo->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(logo->hasFocus());
+    ASSERT_TRUE(tabTo(logo));
     testenv::windows().reset();
     QTest::keyClick(logo, Qt::Key_Space);
     QTest::keyClick(logo, Qt::Key_Return);
@@ -237,6 +243,84 @@ TEST_F(AccessibleNames, TheShortcutButtonsAreNamedButtonsAScreenReaderCanPress)
     QAccessibleInterface* signal = QAccessible::queryAccessibleInterface(w->signalBar());
     ASSERT_NE(signal, nullptr);
     EXPECT_EQ(signal->text(QAccessible::Name), "Signal level");
+}
+
+namespace {
+// Presses Tab until a control that passes takes the focus.
+QWidget* tabUntil(const std::function<bool(QWidget*)>& wanted)
+{
+    for (int presses = 0; presses < 100; ++presses) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus)
+            return nullptr;
+        QTest::keyClick(focus, Qt::Key_Tab);
+        if (wanted(QApplication::focusWidget()))
+            return QApplication::focusWidget();
+    }
+    return nullptr;
+}
+QString readerName(QObject* o)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(o);
+    return iface ? iface->text(QAccessible::Name) : QStringLiteral("(none)");
+}
+} // namespace
+
+// What a screen reader hears follows the window: a menu entry whose caption
+// changes is read by its new caption, a toolbar by its title, and the HTTP
+// settings' values with their captions.
+TEST_F(AccessibleNames, NamesFollowCaptionsAndTieValuesToTheirCaptions)
+{
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    w->folderTree()->setFocus(Qt::MouseFocusReason);
+    QWidget* key = tabUntil([](QWidget* f) { return f && qobject_cast<QToolBar*>(f->parentWidget()); });
+    ASSERT_NE(key, nullptr);
+    QAccessibleInterface* keyFace = QAccessible::queryAccessibleInterface(key);
+    ASSERT_TRUE(keyFace && keyFace->parent());
+    EXPECT_EQ(keyFace->parent()->text(QAccessible::Name), "Inbox toolbar");
+    QStringList titles;
+    for (QToolBar* bar : w->findChildren<QToolBar*>())
+        titles << readerName(bar);
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList{"Address Book toolbar", "Group toolbar", "Inbox toolbar", "Outbox toolbar",
+                                   "SIM Card toolbar", "Sent Items toolbar"}));
+
+    // The System menu opened from the keyboard while the engine pauses and
+    // starts the Outbox.
+    QTest::keyClick(w.get(), Qt::Key_S, Qt::AltModifier);
+    auto* system = w->findChild<QMenu*>("mnuSystem");
+    ASSERT_TRUE(testenv::waitUntil([&] { return system->isVisible(); }));
+    QAccessibleInterface* menuFace = QAccessible::queryAccessibleInterface(system);
+    ASSERT_NE(menuFace, nullptr);
+    EXPECT_EQ(menuFace->child(0)->text(QAccessible::Name), "Activate Outbox");
+    {
+        AccessibilityEvents reader;
+        w->setOutboxCaption(false);
+        w->setOutboxCaption(true);
+        EXPECT_EQ(reader.namesChanged(), (QStringList{"Pause Outbox", "Activate Outbox"}));
+    }
+    QTest::keyClick(system, Qt::Key_Escape);
+
+    // The HTTP settings: Tab reaches the computer's name and address, each
+    // read by its caption with the value beside it.
+    SettingHttpDialog http(f.db(), app->state(), prompt, testenv::windows());
+    http.show();
+    http.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&http));
+    http.txtSettingHTTPPort->setFocus(Qt::MouseFocusReason);
+    for (QLabel* value : {http.lblHostName, http.lblIPAddress}) {
+        ASSERT_EQ(tabUntil([&](QWidget* f) { return f == value; }), value) << value->objectName().toStdString();
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(value);
+        QStringList labels;
+        for (const auto& [label, relation] : face->relations(QAccessible::Label))
+            labels << label->text(QAccessible::Name);
+        EXPECT_TRUE(labels.contains(face->text(QAccessible::Name))) << labels.join(',').toStdString();
+        EXPECT_EQ(face->text(QAccessible::Description), value->text());
+    }
+    EXPECT_EQ(readerName(http.lblHostName), "Host Name");
+    EXPECT_EQ(readerName(http.lblIPAddress), "IP Address");
 }
 
 // Every entry of every menu of the main window, and every caption of the

@@ -72,18 +72,25 @@ TEST(LogWindow, LayoutFollowsTheOuterSize)
     EXPECT_GE(tiny.exitTopLeft.y(), 0);
 }
 
-TEST(AboutBox, ShowsNameAndVersionAndOnlyEscapeClosesIt)
+TEST(AboutBox, ShowsNameAndVersionAndClosesOnEscapeOrEnterOnly)
 {
     QWidget main;
     main.show();
-    QPointer<AboutBox> box = openAboutBox(&main);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
-    EXPECT_EQ(box->programName()->text(), "Velquarin 1.2");
-    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_A, Qt::Key_F4}) {
-        QTest::keyClick(box, key);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ASSERT_TRUE(box && box->isVisible()) << "key " << key << " closed the box";
+    for (Qt::Key closer : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+        QPointer<AboutBox> box = openAboutBox(&main);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+        EXPECT_EQ(box->programName()->text(), "Velquarin 1.2");
+        // OK holds the focus, and Tab keeps it there.
+        auto* ok = box->findChild<QPushButton*>("cmdOK");
+        ASSERT_TRUE(ok);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), ok);
+        for (Qt::Key key : {Qt::Key_A, Qt::Key_F4}) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_TRUE(box && box->isVisible()) << "key " << key << " closed the box";
+        }
+        QTest::keyClick(QApplication::focusWidget(), closer);
+        EXPECT_TRUE(gone(box)) << "key " << closer;
     }
-    QTest::keyClick(box, Qt::Key_Escape);
-    EXPECT_TRUE(gone(box));
 }

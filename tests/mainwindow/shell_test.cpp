@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTreeWidgetItem>
 #include <QUrl>
@@ -27,6 +29,7 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/StatusLight.h"
 #include "mainwindow/TrayController.h"
+#include "reading/ui/MessageWindow.h"
 #include "security/ui/LoginDialog.h"
 #include "security/ui/LoginWiring.h"
 #include "support/ScriptedWindowServices.h"
@@ -380,6 +383,27 @@ TEST(HelpFiles, WrittenIntoTheApplicationFolderAndOpenedFromThere)
     EXPECT_EQ(doc.metaInformation(QTextDocument::DocumentTitle), "Velquarin 1.2 User Manual");
     for (const char* entry : {"Change User Password", "Minimise to System Tray", "data-backup.db", "5927"})
         EXPECT_TRUE(doc.toPlainText().contains(QLatin1String(entry))) << entry;
+
+    // The message window offers what the help says it does: the buttons
+    // Tab reaches in it, and nothing it lacks.
+    MessageWindow window(MessageWindowData{});
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QStringList buttons;
+    for (int presses = 0; presses < 20; ++presses) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (auto* b = qobject_cast<QPushButton*>(QApplication::focusWidget()); b && !buttons.contains(b->text()))
+            buttons << b->text();
+    }
+    ASSERT_FALSE(buttons.isEmpty());
+    QString passage; // from where the paragraph names the window to its end
+    for (QTextBlock b = doc.begin(); b.isValid() && passage.isEmpty(); b = b.next())
+        passage = b.text().simplified().section(QLatin1String("in a window of its own"), 1);
+    ASSERT_FALSE(passage.isEmpty());
+    for (const QString& caption : buttons)
+        EXPECT_TRUE(passage.contains(QString(caption).remove('&'))) << passage.toStdString();
+    EXPECT_FALSE(passage.contains(QLatin1String("can reply"))) << passage.toStdString();
 }
 
 // The desktop's opener answers only after it has started: one that finds

@@ -23,6 +23,7 @@
 #include "remote/HandIn.h"
 #include "remote/QtPrint.h"
 #include "sms/Gsm7.h"
+#include "support/FixedClock.h"
 #include "support/SimModemLink.h"
 #include "support/TestEnv.h"
 #include "support/Tpdu.h"
@@ -100,7 +101,8 @@ class HandInTest : public ::testing::Test {
 protected:
     testenv::FreshDb f;
     EngineState st;
-    OutboxQueue queue{f.db(), testenv::prompt(), st};
+    testenv::FixedClock clock;
+    OutboxQueue queue{f.db(), testenv::prompt(), st, clock};
     SharedFlagBlock flag;
     // Per process, so that parallel tests and a running program never meet.
     QByteArray flagName = "/VelquarinTestOutbox-" + QByteArray::number(::getpid());
@@ -145,7 +147,6 @@ TEST_F(HandInTest, QueuesEachRowOnceAtItsTimeAndLowersTheFlag)
     handIn_(3, "003", "third", QVariant());
     handIn_(4, "004", "fourth", "2030-12-31T18:32");
     ASSERT_TRUE(flag.writeFloat(1.0f));
-    const QDateTime now = QDateTime::currentDateTime();
 
     handIn.importOutTemp();
     EXPECT_EQ(flag.readFloat(), 0.0f);
@@ -154,8 +155,8 @@ TEST_F(HandInTest, QueuesEachRowOnceAtItsTimeAndLowersTheFlag)
     ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(rows[0], "+441|first|2030-12-31 18:30:00|9");
     EXPECT_EQ(rows[1], "002|second|2030-12-31 18:31:05|9");
-    EXPECT_TRUE(rows[2].startsWith("003|third|")) << rows[2].toStdString();
-    EXPECT_LE(qAbs(dbtime::fromDb(rows[2].section('|', 2, 2)).secsTo(now)), 5) << rows[2].toStdString();
+    // No send time: the queue's clock, not the system's.
+    EXPECT_EQ(rows[2], "003|third|2024-05-06 12:00:00|9");
     EXPECT_EQ(rows[3], "004|fourth|2030-12-31 18:32:00|9");
     EXPECT_TRUE(st.bOutboxChanged);
     EXPECT_EQ(st.sngSendCount, 1);
@@ -406,7 +407,7 @@ TEST_F(HandInTest, NumbersTheSendPageRefusesStayWithAWarning)
     const auto& box = testenv::prompt().shown()[0];
     EXPECT_EQ(box.title, "Warning");
     for (int i = 0; i < bad.size(); ++i)
-        EXPECT_TRUE(box.text.contains(QStringLiteral("Row %1: the number \"%2\"").arg(i + 1).arg(bad[i])))
+        EXPECT_TRUE(box.text.contains(QStringLiteral("\nRow %1: ").arg(i + 1) + testenv::unsendableNumber(bad[i])))
             << box.text.toStdString();
     handIn.importOutTemp();
     EXPECT_EQ(testenv::prompt().count(), 1);
@@ -487,7 +488,8 @@ TEST_F(HandInTest, AnUnansweredWarningNeverHoldsTheCycle)
     EXPECT_TRUE(prompt.shown()[0].notice);
     EXPECT_EQ(prompt.shown()[0].title, "Warning");
     EXPECT_EQ(prompt.shown()[0].icon, UserPrompt::Icon::Warning);
-    EXPECT_TRUE(prompt.shown()[0].text.contains("Row 1: the number \"+44 7700 900123\""));
+    EXPECT_TRUE(prompt.shown()[0].text.contains("\nRow 1: " + testenv::unsendableNumber("+44 7700 900123")))
+        << prompt.shown()[0].text.toStdString();
 }
 
 // Rows refused once are passed over without a transaction until the other
@@ -514,7 +516,7 @@ TEST_F(HandInTest, RefusedRowsAreJudgedAgainOnlyWhenChanged)
     handIn_(1, "bad two", "refused", QVariant());
     handIn.importOutTemp();
     ASSERT_EQ(testenv::prompt().count(), boxes + 1);
-    EXPECT_TRUE(testenv::prompt().shown().last().text.contains("Row 1: the number \"bad two\""))
+    EXPECT_TRUE(testenv::prompt().shown().last().text.contains("Row 1: " + testenv::unsendableNumber("bad two")))
         << testenv::prompt().shown().last().text.toStdString();
     EXPECT_EQ(count("tbouttemp"), backlog);
 }

@@ -25,6 +25,7 @@
 #include "engine/OutboxQueue.h"
 #include "remote/http/HttpServer.h"
 #include "base/Database.h"
+#include "support/FixedClock.h"
 #include "support/TestEnv.h"
 #include "remote/QtPrint.h"
 
@@ -182,7 +183,8 @@ class HttpServerTest : public ::testing::Test {
 protected:
     testenv::FreshDb f;
     EngineState st;
-    OutboxQueue queue{f.db(), testenv::prompt(), st};
+    testenv::FixedClock clock;
+    OutboxQueue queue{f.db(), testenv::prompt(), st, clock};
     HttpServer server{f.db(), queue, testenv::prompt()};
     QString www;
 
@@ -269,14 +271,9 @@ TEST_F(HttpServerTest, ContentLengthCountsBytesOfMultibytePages)
 
 TEST_F(HttpServerTest, QueuesSubmissionsFromQueryAndBody)
 {
-    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    // No send time: the queue's clock, not the system's.
     EXPECT_EQ(get("sendsms.htm?mPhoneNo=123&mMessage=Hello+there"), kSuccess);
-    QStringList row = onlyRow();
-    ASSERT_EQ(row.size(), 4) << row.join(',').toStdString();
-    EXPECT_EQ(row.mid(0, 3), QStringList({"123", "Hello there", "9"}));
-    const QDateTime due = dbtime::fromDb(row[3]);
-    EXPECT_GE(due, before);
-    EXPECT_LE(due, QDateTime::currentDateTime().addSecs(1));
+    EXPECT_EQ(onlyRow(), QStringList({"123", "Hello there", "9", "2024-05-06 12:00:00"}));
     EXPECT_TRUE(st.bOutboxChanged);
     EXPECT_EQ(st.sngSendCount, 1);
 
@@ -334,6 +331,7 @@ TEST_F(HttpServerTest, RefusesWhatCannotBeSent)
         "mPhoneNo=123&mMessage=x&mOutDate=31%2F02%2F2030",   // no such day
         "mPhoneNo=123&mMessage=x&mOutDate=tomorrow",
         "mPhoneNo=123&mMessage=x&mOutDate=2030-12-31+25:00",
+        "mPhoneNo=123&mMessage=x&mOutDate=2030-12-31%C4%A3%A3", // UTF-8 and a stray byte: unreadable
     };
     for (const QByteArray& body : bad) {
         EXPECT_EQ(post("sendsms.htm", body), kFail) << body.constData();

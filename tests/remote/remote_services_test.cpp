@@ -12,15 +12,11 @@
 #include "remote/QtPrint.h"
 #include "remote/RemoteSeed.h"
 #include "remote/RemoteServices.h"
+#include "support/FixedClock.h"
 #include "support/TestEnv.h"
 #include "support/Tpdu.h"
 
 namespace {
-
-struct FixedClock : Clock {
-    QDateTime t = QDateTime(QDate(2024, 5, 6), QTime(12, 0, 0));
-    QDateTime now() const override { return t; }
-};
 
 const QString kRemote = QStringLiteral("+447700900123");
 
@@ -29,7 +25,7 @@ protected:
     testenv::FreshDb fresh;
     Database& db = fresh.db();
     EngineState st;
-    FixedClock clock;
+    testenv::FixedClock clock;
     OutboxQueue queue{db, testenv::prompt(), st, clock};
     RemoteServices services{db, queue, st, testenv::prompt(), clock};
 
@@ -195,8 +191,9 @@ TEST_F(RemoteServicesTest, GroupSendingComesFromMembersAndReachesTheNamedGroup)
     ASSERT_EQ(boxes(), 1);
     EXPECT_EQ(testenv::prompt().shown()[0].title, "Warning");
     EXPECT_TRUE(testenv::prompt().shown()[0].notice);
-    EXPECT_TRUE(testenv::prompt().shown()[0].text.contains("12 34 x"))
-        << testenv::prompt().shown()[0].text.toStdString();
+    EXPECT_EQ(testenv::prompt().shown()[0].text.toStdString(),
+              ("Unable to queue a message of the remote services.\n" + testenv::unsendableNumber("12 34 x"))
+                  .toStdString());
 }
 
 TEST_F(RemoteServicesTest, ForwardAndAutoResponse)

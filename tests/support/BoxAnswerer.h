@@ -2,11 +2,12 @@
 // For the tests that run the program's real message boxes (QtUserPrompt):
 // answers every modal box as a person would, once it is the active window,
 // with its default button (or OK), and notes the window each box stood
-// over.
+// over and its height.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QStringList>
 #include <QTimer>
 
@@ -23,6 +24,7 @@ public:
             answered_ = box;
             texts << box->text();
             owners << box->parentWidget();
+            heights << box->height();
             QAbstractButton* b = box->defaultButton();
             if (!b)
                 b = box->button(QMessageBox::Ok);
@@ -36,6 +38,7 @@ public:
 
     QStringList texts;                 // of the boxes answered, in order
     QList<QPointer<QWidget>> owners;   // the parent of each
+    QList<int> heights;                // of each, as it was answered
 
 private:
     QTimer timer_;

@@ -43,4 +43,13 @@ bool waitUntil(const std::function<bool()>& pred, int ms = 5000);
 // database it has open), as /proc/locks shows it to every process.
 bool holdsLock(const QString& path);
 
+// The program's one refusal of a number the modem cannot take, whichever
+// way the number came in.
+inline QString unsendableNumber(const QString& number)
+{
+    return QStringLiteral("The phone number \"%1\" cannot be sent to: a phone number is an optional \"+\" and "
+                          "1 to 20 digits, without blanks or other signs.")
+        .arg(number);
+}
+
 } // namespace testenv

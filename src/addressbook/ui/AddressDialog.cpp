@@ -5,6 +5,7 @@
 #include "addressbook/ui/CheckListDialog.h"
 #include "base/TextUtil.h"
 #include "base/UserPrompt.h"
+#include "controls/Accessibility.h"
 #include "controls/WindowServices.h"
 #include "controls/TrimTextBox.h"
 
@@ -148,6 +149,7 @@ void AddressDialog::buildForm()
     lsvGroup = new QListWidget(groupsPage);
     lsvGroup->setObjectName(QStringLiteral("lsvGroup"));
     lsvGroup->setAccessibleName(QStringLiteral("Groups"));
+    describeTicks(lsvGroup);
     cmdAdd = new QPushButton(QStringLiteral("Add New"), groupsPage);
     cmdAdd->setObjectName(QStringLiteral("cmdAdd"));
     cmdAdd->setAutoDefault(false);

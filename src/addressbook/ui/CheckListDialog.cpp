@@ -1,5 +1,7 @@
 #include "addressbook/ui/CheckListDialog.h"
 
+#include "controls/Accessibility.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -25,6 +27,7 @@ CheckListDialog::CheckListDialog(const Options& options, QWidget* parent) : QDia
     lsvList->setAllColumnsShowFocus(true);
     lsvList->setSelectionMode(QAbstractItemView::SingleSelection);
     lsvList->header()->setStretchLastSection(true);
+    describeTicks(lsvList);
     if (options.headings.size() > 1)
         lsvList->header()->resizeSection(0, 220);
     // A click on the box, or Space on the current row, ticks it; Enter is

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -304,6 +305,7 @@ void PaintForm::addShortcuts()
 void PaintForm::load(int picType, const sms::MonoBitmap& picture)
 {
     model_.load(picType, picture);
+    opened_ = model_.picture();
     if (auto* old = textTool())
         old->close();
     picView_->resizeToModel();
@@ -463,10 +465,11 @@ void PaintForm::inverse()
 void PaintForm::escape()
 {
     // Esc first takes off a pasted selection or a line being drawn; with
-    // neither it cancels the editor.
+    // neither it closes the editor as the title bar's close button does.
     const bool lineDrawn = model_.tool() == Tool::Line && !model_.lineAwaitingStart();
     if (!model_.floating() && !lineDrawn) {
-        reject();
+        if (!close())
+            done();
         return;
     }
     model_.escape();
@@ -477,6 +480,26 @@ void PaintForm::deleteSelection()
 {
     model_.clearSelection();
     done();
+}
+
+bool PaintForm::mayDiscard()
+{
+    if (model_.picture() == opened_)
+        return true;
+    return prompt_.confirmDestructive(QStringLiteral("Discard the changes to the picture?"),
+                                      QStringLiteral("Edit Picture"));
+}
+
+void PaintForm::closeEvent(QCloseEvent* event)
+{
+    // OK and Exit finish the dialog without a close event; this is Esc or
+    // the window being closed, which keep a changed picture unless the
+    // person agrees.
+    if (isVisible() && !mayDiscard()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void PaintForm::hideEvent(QHideEvent* event)

@@ -97,6 +97,7 @@ public:
     QPushButton* cmdExit() const { return cmdExit_; }
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
@@ -108,10 +109,14 @@ private:
     void refresh();
     // Every button gives the focus back to the view.
     void done();
+    // Whether the picture may be thrown away: unchanged since it was
+    // loaded, or the person says so (No is the default).
+    bool mayDiscard();
 
     UserPrompt& prompt_;
     WindowServices& windows_;
     EditorModel model_;
+    sms::MonoBitmap opened_;
     HandBack handBack_;
 
     EditorView* picView_ = nullptr;

@@ -220,7 +220,8 @@ void FolderActionsUi::resendMessages()
         prompt.warning(refusals.join(QLatin1Char('\n')));
     if (failed > 0)
         prompt.databaseError(QStringLiteral("Unable to add record"));
-    else if (refusals.isEmpty())
+    else if (queued > 0)
+        // The copies of the other rows went all the same.
         prompt.note(QStringLiteral("Selected Messages sucessfully sent to Out Queue"));
 }
 

@@ -211,7 +211,12 @@ RingtonePlayerWindow* openPlayer(const QString& content, QWidget* parent, UserPr
         player->show();
     }
     const QString silent = player->silentReason();
-    if (!silent.isEmpty())
+    if (!silent.isEmpty()) {
         prompt.error(silent + QStringLiteral(".\nThe ring tone plays without sound."));
+        // The box hands the keyboard back to the window it was raised over
+        // (the send form), which would leave the player hidden behind it.
+        player->raise();
+        player->activateWindow();
+    }
     return player;
 }

@@ -180,17 +180,24 @@ SettingHttpDialog::SettingHttpDialog(Database& db, EngineState& state, UserPromp
     setWindowTitle(QStringLiteral("HTTP Service"));
 
     auto* computer = new QGroupBox(QStringLiteral("This Computer"), this);
-    lblHostName = new QLabel(HttpSettings::hostName(), computer);
-    lblHostName->setObjectName(QStringLiteral("lblHostName"));
-    lblHostName->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    lblIPAddress = new QLabel(HttpSettings::hostAddress(), computer);
-    lblIPAddress->setObjectName(QStringLiteral("lblIPAddress"));
-    lblIPAddress->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* computerGrid = new QGridLayout(computer);
-    computerGrid->addWidget(new QLabel(QStringLiteral("Host Name"), computer), 0, 0);
-    computerGrid->addWidget(lblHostName, 0, 1);
-    computerGrid->addWidget(new QLabel(QStringLiteral("IP Address"), computer), 1, 0);
-    computerGrid->addWidget(lblIPAddress, 1, 1);
+    // The values are read with their captions and can be reached and copied
+    // from the keyboard, to be given to the other computers.
+    auto value = [&](const char* name, const QString& caption, const QString& text, int row) {
+        auto* label = new QLabel(caption, computer);
+        auto* shown = new QLabel(text, computer);
+        shown->setObjectName(QLatin1String(name));
+        shown->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        shown->setFocusPolicy(Qt::StrongFocus);
+        shown->setAccessibleName(caption);
+        shown->setAccessibleDescription(text);
+        label->setBuddy(shown);
+        computerGrid->addWidget(label, row, 0);
+        computerGrid->addWidget(shown, row, 1);
+        return shown;
+    };
+    lblHostName = value("lblHostName", QStringLiteral("Host Name"), HttpSettings::hostName(), 0);
+    lblIPAddress = value("lblIPAddress", QStringLiteral("IP Address"), HttpSettings::hostAddress(), 1);
     computerGrid->setColumnStretch(1, 1);
 
     txtSettingHTTPPort = new QLineEdit(this);

@@ -305,6 +305,22 @@ TEST_F(FormsTest, EditFormLoadsAndChangesTheNumberWithItsMessages)
     EXPECT_EQ(db.query("select addrdpt from tbaddrs where addrno='+442'").value(0, 0).toString(), "Sales");
     EXPECT_EQ(count(db, "select count(*) from tbaddrgrps where addrno='+442'"), 1);
     EXPECT_EQ(count(db, "select count(*) from tbaddrgrps where addrno='+441'"), 0);
+
+    // To a number the modem cannot take: the message stays queued to the
+    // old number, which the warning names.
+    AddressDialog e(AddressDialog::Mode::Edit, db, testenv::prompt(), testenv::windows(), "+442");
+    e.show();
+    e.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+    e.setText(AddressField::PhoneNo, "12 34 x");
+    QTest::keyClick(e.box(AddressField::PhoneNo), Qt::Key_Return);
+    EXPECT_EQ(e.result(), QDialog::Accepted);
+    ASSERT_EQ(testenv::prompt().count(), 1);
+    EXPECT_EQ(testenv::prompt().shown()[0].title, "Warning");
+    EXPECT_EQ(testenv::prompt().shown()[0].text.toStdString(),
+              "The messages waiting in the Outbox for +442 stay queued to that number: "
+              "a message cannot be sent to \"12 34 x\".");
+    EXPECT_EQ(db.query("select msgno from tboutqueue").value(0, 0).toString(), "+442");
 }
 
 TEST_F(FormsTest, GroupPickAfterANumberChangeCannotOverwriteAnotherEntry)
@@ -460,6 +476,11 @@ TEST_F(FormsTest, CheckListKeysTickWithSpaceAndAcceptWithEnter)
     d.lsvList->setCurrentItem(d.row(1));
     QTest::keyClick(d.lsvList, Qt::Key_Space);
     EXPECT_EQ(d.tickedTags(), QStringList{"b"});
+    // A screen reader hears each row's tick, ticked or not.
+    QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(d.lsvList)->tableInterface();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->cellAt(0, 0)->text(QAccessible::Description), "not checked");
+    EXPECT_EQ(table->cellAt(1, 0)->text(QAccessible::Description), "checked");
     QTest::keyClick(d.lsvList, Qt::Key_Return);
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(d.tickedTags(), QStringList{"b"});

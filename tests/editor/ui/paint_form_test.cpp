@@ -548,6 +548,70 @@ TEST_F(Editor, OkHandsThePictureBackAndCancelDoesNot)
     EXPECT_FALSE(form->isVisible());
 }
 
+// Esc ends a line first; with nothing left to end it, or when the window is
+// closed, the editor's picture is thrown away only when the person agrees
+// (No is the default), and an unchanged picture closes at once.
+TEST_F(Editor, EscAsksBeforeThrowingAChangedPictureAway)
+{
+    ScriptedPrompt& prompt = testenv::prompt();
+    activate();
+    QTest::mouseClick(form->optTool(Tool::Line), Qt::LeftButton);
+    stroke(view(), {{1, 1}});
+    stroke(view(), {{5, 1}});
+    const MonoBitmap drawn = picture();
+    ASSERT_GT(drawn.inkCount(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(form->isVisible()) << "the first Esc ends the line";
+    EXPECT_EQ(prompt.count(), 0);
+    prompt.queue(UserPrompt::Answer::No);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_EQ(prompt.count(), 1);
+    EXPECT_EQ(prompt.shown()[0].text, "Discard the changes to the picture?");
+    EXPECT_EQ(prompt.shown()[0].buttons, UserPrompt::Buttons::YesNoDefaultNo);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(picture(), drawn);
+    EXPECT_EQ(QApplication::focusWidget(), view());
+    prompt.queue(UserPrompt::Answer::Yes);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(prompt.count(), 2);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(handedBack.isEmpty());
+
+    // Drawn and taken back: nothing to lose, nothing asked.
+    open(3, inkAt({{2, 2}}, 72, 14));
+    activate();
+    stroke(view(), {{6, 6}});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(prompt.count(), 2);
+
+    // The title bar's close sends the same close event as this; OK never asks.
+    open(3, {});
+    stroke(view(), {{6, 6}});
+    prompt.queue(UserPrompt::Answer::No);
+    form->close();
+    ASSERT_EQ(prompt.count(), 3);
+    EXPECT_EQ(prompt.shown()[2].text, "Discard the changes to the picture?");
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(picture(), inkAt({{6, 6}}, 72, 14));
+    prompt.queue(UserPrompt::Answer::Yes);
+    form->close();
+    EXPECT_EQ(prompt.count(), 4);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->result(), QDialog::Rejected);
+    EXPECT_TRUE(handedBack.isEmpty());
+    open(3, {});
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    open(3, {});
+    stroke(view(), {{6, 6}});
+    QTest::mouseClick(form->cmdOK(), Qt::LeftButton);
+    EXPECT_EQ(handedBack.size(), 1);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(prompt.count(), 4);
+}
+
 // ------------------------------------------------------------ operator list
 
 TEST(OperatorForm, OpensOnTheCurrentCodeAndOkStoresTheChosenOne)

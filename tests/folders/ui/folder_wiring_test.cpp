@@ -3,9 +3,11 @@
 // logs read back byte for byte, deletes that keep failed rows, resends that
 // report failures, user folders made, renamed and deleted with their
 // messages, and the pop-up menu acting on the node right-clicked.
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
@@ -578,7 +580,7 @@ TEST_F(FolderWiringTest, RowsTakenOutOfTheListMarkNoOtherMessageRead)
     EXPECT_EQ(app->state().iNewSMS, 1);
 }
 
-TEST_F(FolderWiringTest, ResendReportsSuccessOnlyWhenEveryCopyWasQueued)
+TEST_F(FolderWiringTest, ResendReportsWhatWasQueuedAndWhatWasRefused)
 {
     show(NodeKind::SentItems);
     w->messageList()->selectionModel()->clearSelection();
@@ -633,6 +635,19 @@ TEST_F(FolderWiringTest, ResendReportsSuccessOnlyWhenEveryCopyWasQueued)
     EXPECT_TRUE(prompt().shown()[0].text.contains("\"12 34 x\"")) << prompt().shown()[0].text.toStdString();
     EXPECT_EQ(count(db, "select count(*) from tboutqueue where msgno='12 34 x'"), 0);
     EXPECT_FALSE(app->state().bOutboxChanged);
+
+    // With a good row beside it: the refusal, and the Note for the copy
+    // that was queued.
+    selectCodes({9, 1});
+    prompt().reset();
+    w->dispatchToolbar(ToolbarId::SentItems, "resend");
+    ASSERT_EQ(prompt().count(), 2);
+    EXPECT_EQ(prompt().shown()[0].title, "Warning");
+    EXPECT_EQ(prompt().shown()[0].text, testenv::unsendableNumber("12 34 x"));
+    EXPECT_EQ(prompt().shown()[1].title, "Note");
+    EXPECT_EQ(prompt().shown()[1].text, "Selected Messages sucessfully sent to Out Queue");
+    EXPECT_EQ(count(db, "select count(*) from tboutqueue where msgno='+449'"), 3);
+    EXPECT_TRUE(app->state().bOutboxChanged);
 }
 
 // ------------------------------------------------------------ folders
@@ -719,6 +734,67 @@ TEST_F(FolderWiringTest, ThePopUpActsOnTheNodeRightClickedNotTheOneShown)
     w->fillNodeMenu(menu, node(NodeKind::Outbox));
     w->fillNodeMenu(menu, node(NodeKind::SimCard));
     EXPECT_TRUE(menu.isEmpty());
+}
+
+// Keyboards without a Menu key open the node's menu with Shift+F10: the
+// menu of the node with the focus, on its first entry, as the Menu key
+// opens it; Enter runs the entry, and the rename box it opens is named.
+TEST_F(FolderWiringTest, ShiftF10OpensTheFocusedNodesMenuOnItsFirstEntry)
+{
+    show(NodeKind::InboxFolder, "InboxB");
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    tree()->setFocus(Qt::TabFocusReason);
+    QStringList seen;
+    QString active;
+    Qt::Key pick = Qt::Key_Escape;
+    QTimer poll;
+    QDeadlineTimer giveUp;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->windowHandle() || QGuiApplication::focusWindow() != menu->windowHandle())
+            return;
+        // A menu on no entry is closed after a while, never waited on.
+        if (!menu->activeAction() && !giveUp.hasExpired())
+            return;
+        poll.stop();
+        for (QAction* a : menu->actions())
+            seen << a->objectName();
+        active = menu->activeAction() ? menu->activeAction()->objectName() : QString();
+        QTest::keyClick(menu, menu->activeAction() ? pick : Qt::Key_Escape);
+    });
+    // The Menu key, as the window system hands it to the control with the
+    // focus: the menu starts on its first entry, and Esc leaves it.
+    giveUp.setRemainingTime(10000);
+    poll.start();
+    const QPoint at = tree()->visualItemRect(node(NodeKind::InboxFolder, "InboxB")).center();
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, at, tree()->mapToGlobal(at));
+    QCoreApplication::sendEvent(tree(), &menuKey);
+    EXPECT_EQ(seen, (QStringList{"mnuInboxRename", "mnuInboxDelete"}));
+    EXPECT_EQ(active, "mnuInboxRename");
+
+    ASSERT_TRUE(testenv::waitUntil([&] { return tree()->hasFocus(); }));
+    seen.clear();
+    active.clear();
+    pick = Qt::Key_Return;
+    giveUp.setRemainingTime(10000);
+    poll.start();
+    QTest::keyClick(tree(), Qt::Key_F10, Qt::ShiftModifier);
+    poll.stop();
+    ASSERT_EQ(seen, (QStringList{"mnuInboxRename", "mnuInboxDelete"}));
+    EXPECT_EQ(active, "mnuInboxRename");
+    QPointer<QLineEdit> editor;
+    ASSERT_TRUE(testenv::waitUntil(
+        [&] { return (editor = tree()->findChild<QLineEdit*>()) != nullptr && editor->hasFocus(); }, 20000));
+    QAccessibleInterface* named = QAccessible::queryAccessibleInterface(editor);
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->text(QAccessible::Name), "Folder name");
+    editor->selectAll();
+    QTest::keyClicks(editor, "Bins");
+    QTest::keyClick(editor, Qt::Key_Return);
+    testenv::waitUntil([&] { return !tree()->findChild<QLineEdit*>(); }, 20000);
+    EXPECT_EQ(count(db, "select count(*) from tbinbox where key='InboxBins'"), 1);
 }
 
 TEST_F(FolderWiringTest, DeletingFoldersShowsTheNeighbourAndAFailureChangesNothing)

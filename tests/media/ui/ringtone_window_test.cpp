@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 
 #include "base/Database.h"
 #include "base/Sound.h"
+#include "controls/QtUserPrompt.h"
 #include "mainwindow/AppCommands.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MessageListModel.h"
@@ -315,6 +317,43 @@ TEST(RingtoneWindow, APlayerWithoutSoundSaysSo)
     heard->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     RingtonePlayerWindow::setMidiOutFactory({});
+}
+
+// Opened from the send form without a sound device, the player says so in
+// a box; once Enter closes the box, the player is in front with the focus,
+// not hidden behind the form the box returned to.
+TEST(RingtoneWindow, ThePlayerComesBackInFrontAfterSayingItIsSilent)
+{
+    QWidget main;
+    main.setObjectName("frmMain");
+    main.resize(600, 400);
+    main.show();
+    auto* sendForm = new QDialog(&main);
+    sendForm->show();
+    sendForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sendForm));
+    RingtonePlayerWindow::setMidiOutFactory(
+        [] { return std::make_unique<media::NullMidiOut>(QStringLiteral("No sound device could be opened")); });
+    QtUserPrompt prompt;
+    QString said;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && box->isActiveWindow()) {
+            said = box->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    });
+    answerer.start(20);
+    QPointer<RingtonePlayerWindow> player = openPlayer(kTune, sendForm, prompt);
+    answerer.stop();
+    ASSERT_TRUE(player);
+    EXPECT_TRUE(said.startsWith("No sound device could be opened.")) << said.toStdString();
+    EXPECT_TRUE(testenv::waitUntil([&] { return QApplication::activeWindow() == player.data(); }, 10000));
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus && focus->window() == player.data());
+    RingtonePlayerWindow::setMidiOutFactory({});
+    delete player.data();
 }
 
 TEST(RingtoneWindow, OnePlayerAtATimeOverTheMainWindow)
