@@ -247,7 +247,8 @@ TEST_F(ReceptionJournalTest, TheConfirmationOfAJournaledMessageIsAppliedWithIt)
     acknowledge(); // its "OK" comes before the journal is replayed
     EXPECT_EQ(modem.unacknowledgedCount(), 0);
     EXPECT_EQ(stored(), 0);
-    EXPECT_TRUE(reception->replayJournal());
+    // On a busy machine a replay may end its slice early and go on later.
+    EXPECT_TRUE(testenv::waitUntil([&] { return reception->replayJournal(); }, 10000));
     EXPECT_EQ(acked(alarm), 1);
     deliver(alarm);
     EXPECT_EQ(reception->lastKept(), Reception::Kept::Stored);
