@@ -37,6 +37,26 @@ const std::array<FileField, kFieldCount> kFields = {{
 
 const QString kTruncated = QStringLiteral("(One or more fields truncated)");
 
+// NUL, escapes and the like come from a binary file or a broken export and
+// would be stored and sent as they are. TAB and line breaks are white space
+// a quoted field may hold; the export writes each as a blank.
+bool holdsControlCharacter(const QString& value)
+{
+    for (const QChar c : value)
+        if (c.category() == QChar::Other_Control && c != u'\t' && c != u'\r' && c != u'\n')
+            return true;
+    return false;
+}
+
+// The field's label without the mark of a required field.
+QString plainLabel(const FileField& field)
+{
+    QString label = QLatin1String(field.label);
+    if (label.endsWith(QLatin1Char('*')))
+        label.chop(1);
+    return label;
+}
+
 QString allColumns()
 {
     QStringList cols;
@@ -98,11 +118,14 @@ public:
         QStringList columns;
         QVariantList values;
         QString number;
+        QString controlled; // the first mapped field that holds a control character
         for (int t = 0; t < kFieldCount; ++t) {
             const int pos = opt_.mapping[size_t(t)];
             if (pos <= 0)
                 continue;
             QString value = fields.value(pos - 1);
+            if (controlled.isEmpty() && holdsControlCharacter(value))
+                controlled = plainLabel(kFields[size_t(t)]);
             // The number is trimmed and cut once; that one value is checked,
             // replaced, stored and made a member.
             if (t + 1 == kNumberTarget)
@@ -118,14 +141,14 @@ public:
         }
         const QString firstName = fields.value(opt_.mapping[kFirstNameTarget - 1] - 1);
 
-        const bool ok = decide(number, firstName, columns, values, &status, &remark);
+        const bool ok = decide(number, firstName, controlled, columns, values, &status, &remark);
         *logLine = QStringLiteral("%1\t").arg(r_.total, 7, 10, QLatin1Char('0')) + status + remark;
         return ok;
     }
 
 private:
-    bool decide(const QString& number, const QString& firstName, const QStringList& columns,
-                const QVariantList& values, QString* status, QString* remark)
+    bool decide(const QString& number, const QString& firstName, const QString& controlled,
+                const QStringList& columns, const QVariantList& values, QString* status, QString* remark)
     {
         if (number.isEmpty()) {
             *status = QStringLiteral("Failed\t");
@@ -136,6 +159,12 @@ private:
         if (trimBlanks(firstName).isEmpty()) {
             *status = QStringLiteral("Failed\t");
             *remark = QStringLiteral("(First Name is blank)");
+            r_.failed += 1;
+            return true;
+        }
+        if (!controlled.isEmpty()) {
+            *status = QStringLiteral("Failed\t");
+            *remark = QStringLiteral("(%1 holds control characters)").arg(controlled);
             r_.failed += 1;
             return true;
         }

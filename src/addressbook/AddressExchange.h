@@ -78,7 +78,8 @@ bool readFirstRecord(const QString& file, QStringList* fields, QString* error);
 
 // Imports the file under the options and writes the log to logPath (its
 // lines end CR LF). Each record is its own transaction and gets one log
-// line; an abort leaves the log without its end line. Both files are
+// line; a record whose mapped fields hold a control character other than
+// TAB or a line break fails and is not stored; an abort leaves the log without its end line. Both files are
 // closed on every path.
 ImportResult importFile(Database& db, const ImportOptions& options, const QString& logPath,
                         const ImportProgress& progress = {});

@@ -388,7 +388,8 @@ bool Reception::replayJournal()
     qint64 onDisk = contents.size(); // the journal's size as this round last left it
     bool busy = false;
     bool sliceOver = false;
-    bool changed = false;            // a line was appended meanwhile (a nested event loop)
+    bool changed = false;            // not cut down: a line appended meanwhile (a nested event
+                                     // loop), or no room to write the shorter journal
     QElapsedTimer spent;
     spent.start();
     const QList<JournalEntry> entries = readJournal(contents);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -47,6 +48,8 @@ TrayController::TrayController(QWidget* mainWindow, TrayIcon* icon, QObject* par
         if (hidden_)
             emit restoreRequested();
     });
+    if (main_)
+        main_->installEventFilter(this);
 }
 
 bool TrayController::minimise()
@@ -55,6 +58,10 @@ bool TrayController::minimise()
         return false;
     if (hidden_)
         return true;
+    if (cover_) {
+        main_->showMinimized(); // still waiting for its password
+        return false;
+    }
     bool shown = false;
     if (icon_->isAvailable()) {
         icon_->setToolTip(main_->windowTitle().left(kMaxTipLength));
@@ -63,14 +70,28 @@ bool TrayController::minimise()
         shown = icon_->isVisible();
     }
     if (!shown) {
-        // No way back from the tray: minimise as any window does.
+        // No way back from the tray: minimise as any window does. Coming
+        // back is asked for like coming back from the tray, so nothing may
+        // show before the answer: the cover goes on while minimised.
         icon_->hide();
+        hiddenWindows_.clear();
+        hideOtherWindows();
+        cover();
         main_->showMinimized();
         return false;
     }
 
     hiddenWindows_.clear();
     hiddenWindows_.append(main_);
+    hidden_ = true;
+    main_->hide();
+    hideOtherWindows();
+    return true;
+}
+
+void TrayController::hideOtherWindows()
+{
+    QList<QWidget*> others; // hiding while walking the list would change it
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w == main_ || !w->isVisible())
             continue;
@@ -81,20 +102,96 @@ bool TrayController::minimise()
             continue;
         if (w->windowModality() != Qt::NonModal)
             continue;
-        hiddenWindows_.append(w);
+        others.append(w);
     }
-    hidden_ = true;
-    for (const QPointer<QWidget>& w : std::as_const(hiddenWindows_))
-        if (w)
-            w->hide();
-    return true;
+    for (QWidget* w : std::as_const(others)) {
+        hiddenWindows_.append(w);
+        w->hide();
+    }
+}
+
+void TrayController::cover()
+{
+    // The panes, menus and tool bars are disabled, so that no click, key
+    // or shortcut reaches them, and the cover hides them. The window's own
+    // windows keep going: a modal one (a PIN the modem asks) must still be
+    // answered, and a disabled window would take its children with it.
+    lockedParts_.clear();
+    for (QObject* child : main_->children()) {
+        auto* part = qobject_cast<QWidget*>(child);
+        if (!part || part->isWindow() || part->testAttribute(Qt::WA_ForceDisabled))
+            continue;
+        part->setEnabled(false);
+        lockedParts_.append(part);
+    }
+    cover_ = new QWidget(main_);
+    cover_->setObjectName(QStringLiteral("trayCover"));
+    cover_->setAutoFillBackground(true);
+    cover_->setGeometry(main_->rect());
+    cover_->show();
+    cover_->raise();
+    away_ = !main_->isActiveWindow();
+}
+
+bool TrayController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != main_ || !cover_)
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::WindowDeactivate:
+        away_ = true;
+        break;
+    case QEvent::WindowActivate:
+    case QEvent::WindowStateChange:
+        // Back from the desktop: shown and given the focus again. Some
+        // desktops report a minimised window as shown while it still has
+        // the focus; only a window that lost the focus meanwhile is back.
+        if (away_ && main_->isActiveWindow())
+            QMetaObject::invokeMethod(this, &TrayController::askBack, Qt::QueuedConnection);
+        break;
+    case QEvent::Resize:
+        cover_->setGeometry(main_->rect());
+        break;
+    case QEvent::ChildAdded:
+        cover_->raise(); // a pane placed later must not come out above it
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TrayController::askBack()
+{
+    if (cover_ && main_ && !main_->isMinimized())
+        emit restoreRequested();
+}
+
+void TrayController::refuseRestore()
+{
+    if (!cover_ || !main_)
+        return;
+    // Without the focus now, any focus it gets later brings it back.
+    away_ = !main_->isActiveWindow();
+    if (!main_->isMinimized())
+        main_->showMinimized();
 }
 
 void TrayController::restore()
 {
-    if (!hidden_)
+    if (cover_) {
+        delete cover_;
+        for (const QPointer<QWidget>& part : std::as_const(lockedParts_))
+            if (part)
+                part->setEnabled(true);
+        lockedParts_.clear();
+        hiddenWindows_.prepend(main_);
+    } else if (hidden_) {
+        hidden_ = false;
+        icon_->hide();
+    } else {
         return;
-    hidden_ = false;
+    }
     // The main window first, so that the dialogs come up over it.
     for (const QPointer<QWidget>& w : std::as_const(hiddenWindows_)) {
         if (!w)
@@ -104,7 +201,6 @@ void TrayController::restore()
         w->activateWindow();
     }
     hiddenWindows_.clear();
-    icon_->hide();
 }
 
 QList<QWidget*> TrayController::hiddenWindows() const

@@ -6,7 +6,10 @@
 // double click on the icon, or "Restore" of its menu, asks for the windows
 // back; the composition decides whether a password must be given first and
 // then calls restore(). Without a notification area the main window is
-// minimised the ordinary way instead, so the program is never out of reach.
+// minimised the ordinary way instead, so the program is never out of reach;
+// its contents are covered and its other windows hidden until restore().
+// The desktop bringing it back (shown and given the focus again) asks for
+// them the same way.
 #include <QIcon>
 #include <QList>
 #include <QObject>
@@ -72,24 +75,44 @@ public:
     // did not appear).
     bool minimise();
     // Shows the windows that minimise() hid, each brought to the front, and
-    // takes the icon away. Nothing happens while not hidden.
+    // takes the icon away or the cover off. Nothing happens while neither.
     void restore();
+    // The windows were asked back but are not to come: a covered main
+    // window is minimised again; windows in the tray stay there.
+    void refuseRestore();
 
     bool isHidden() const { return hidden_; }
     TrayIcon* icon() const { return icon_; }
-    // The windows hidden by the last minimise(), the main window first.
+    // The windows hidden by the last minimise(), the main window first when
+    // it went into the tray.
     QList<QWidget*> hiddenWindows() const;
 
     // The status light: the tray icon shows the same picture as the window.
     void setIcon(const QIcon& icon);
 
 signals:
-    // The user asked for the windows back (the icon's double click or menu).
+    // The user asked for the windows back (the icon's double click or menu,
+    // or the desktop restoring the covered main window).
     void restoreRequested();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Hides the open windows other than the main window into hiddenWindows_.
+    void hideOtherWindows();
+    void cover();
+    // Asks for the covered window back, unless it went meanwhile.
+    void askBack();
+
     QPointer<QWidget> main_;
     TrayIcon* icon_;
     QList<QPointer<QWidget>> hiddenWindows_;
     bool hidden_ = false;
+    // On the main window minimised without a tray: a blank face over its
+    // parts, which are disabled until restore().
+    QPointer<QWidget> cover_;
+    QList<QPointer<QWidget>> lockedParts_;
+    // The covered window lost the focus since it was minimised or refused.
+    bool away_ = false;
 };

@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <climits>
+#include <poll.h>
 
 namespace {
 constexpr qint64 kNsPerMs = 1000000;
@@ -71,6 +72,7 @@ bool ModemLink::openPort(const QString& path, int baudRate, const QString& hands
     port_.clearError();
     parser_.reset();
     needsResync_ = false;
+    failuresInARow_ = 0;
     if (port_.open(QIODevice::ReadWrite))
         return true;
     openError_ = serialports::openFailureText(path, serialports::classifyOpenFailure(port_.error(), device),
@@ -114,8 +116,10 @@ const QString& ModemLink::commLog() const { return commLog_; }
 
 void ModemLink::onReadyRead()
 {
-    while (port_.isOpen() && port_.bytesAvailable() > 0)
+    while (port_.isOpen() && port_.bytesAvailable() > 0) {
+        failuresInARow_ = 0;
         processModemInput(QString::fromLatin1(port_.readAll()));
+    }
 }
 
 void ModemLink::drainPort()
@@ -149,11 +153,39 @@ void ModemLink::processModemInput(const QString& chunk)
 
 void ModemLink::onPortError(QSerialPort::SerialPortError error)
 {
+    if (!port_.isOpen())
+        return;
     // The device is gone (a USB modem re-enumerating after a reset, a
     // pulled cable). Close it, so that later commands fail at once instead
     // of waiting.
-    if (error == QSerialPort::ResourceError)
+    if (error == QSerialPort::ResourceError) {
         losePort();
+        return;
+    }
+    // Other errors are about a request (a setting, a wait that found
+    // nothing), not the line.
+    if (error != QSerialPort::ReadError && error != QSerialPort::WriteError && error != QSerialPort::UnknownError)
+        return;
+    // A device pulled out while nothing was written leaves a line that has
+    // hung up: reading it finds no data and no error code of its own, so
+    // the port reports it again at every turn of the event loop. The line
+    // is asked directly; one that keeps failing without a byte in between
+    // counts as gone too.
+    if (lineHungUp() || ++failuresInARow_ >= kFailuresBeforeLost) {
+        losePort();
+        return;
+    }
+    port_.clearError();
+}
+
+bool ModemLink::lineHungUp() const
+{
+    pollfd p{};
+    p.fd = int(port_.handle());
+    p.events = POLLIN;
+    if (p.fd < 0 || ::poll(&p, 1, 0) < 0)
+        return false;
+    return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 void ModemLink::losePort()

@@ -38,6 +38,9 @@ public:
     static constexpr int kResyncRounds = 3;
     static constexpr int kResyncAnswerMs = 2000;
     static constexpr int kResyncQuietMs = 250;
+    // A port that fails this many times without a byte read between is
+    // taken for lost.
+    static constexpr int kFailuresBeforeLost = 3;
     // How long each round waits for its answer (kResyncAnswerMs unless set).
     void setResyncAnswerMs(int ms) { resyncAnswerMs_ = ms; }
 
@@ -134,6 +137,8 @@ private:
 
     void onReadyRead();
     void onPortError(QSerialPort::SerialPortError error);
+    // The system says the line has hung up or is no longer there.
+    bool lineHungUp() const;
     void losePort();
     bool writeRaw(const QByteArray& bytes);
     // Runs the event loop until done() holds, the deadline passes, Cancel or
@@ -165,4 +170,5 @@ private:
     qint64 doneAt_ = -1;               // when the awaited text arrived
     qint64 cancelAt_ = -1;             // when Cancel was pressed
     qint64 lostAt_ = -1;               // when the port went
+    int failuresInARow_ = 0;           // read or write errors since the last byte read
 };

@@ -379,29 +379,95 @@ TEST(ReceptionJournalReplay, AJournalReplayedAgainAfterAStopStoresEachMessageOnc
     EXPECT_EQ(fresh.db().query("SELECT COUNT(*) FROM tbinqueue").value(0, 0).toInt(), 3);
 }
 
+namespace {
+
+int ackedIn(testenv::FreshDb& fresh, const QString& pdu)
+{
+    return fresh.db()
+        .query("SELECT acked FROM tbindigest WHERE digest=?", {Reception::digestOf(pdu)})
+        .value(0, 0)
+        .toInt();
+}
+int inboxRows(testenv::FreshDb& fresh)
+{
+    return fresh.db().query("SELECT COUNT(*) FROM tbinqueue").value(0, 0).toInt();
+}
+
+// Replays the journal at a start, and the program stops right after the
+// round stored its last message, leaving the journal as it was then; the
+// next start replays what it left. The Inbox rows in the end.
+int storedAcrossAStopAfterTheLastStore(testenv::FreshDb& fresh, const QByteArray& contents)
+{
+    EngineState st;
+    const QString journal = QDir(fresh.dir()).filePath("received.journal");
+    EXPECT_TRUE(writeFile(journal, contents));
+    QByteArray atStop;
+    {
+        Reception first(fresh.db(), st, nullptr);
+        QObject::connect(&first, &Reception::messageStored, [&] { atStop = readFile(journal); });
+        EXPECT_TRUE(testenv::waitUntil([&] { return !QFile::exists(journal); }));
+    }
+    EXPECT_TRUE(writeFile(journal, atStop));
+    Reception again(fresh.db(), st, nullptr);
+    EXPECT_TRUE(testenv::waitUntil([&] { return !QFile::exists(journal); }));
+    return inboxRows(fresh);
+}
+
+} // namespace
+
 // A message, its confirmation and its twin (the same PDU, a message of its
 // own) in the journal, and the program stops right after storing the twin:
 // the journal it leaves does not make the next start take the twin for new.
 TEST(ReceptionJournalReplay, AMessageItsConfirmationAndItsTwinAreStoredTwiceAcrossAStop)
 {
     testenv::FreshDb fresh;
-    EngineState st;
     const QString alarm = tpdu::deliverText("+447700900123", "ALARM zone 5");
+    EXPECT_EQ(storedAcrossAStopAfterTheLastStore(fresh, journalLine("2026-01-02T03:04:05", alarm) +
+                                                            confirmationLine(alarm) +
+                                                            journalLine("2026-01-02T03:04:05", alarm)),
+              2);
+}
+
+// A message and its confirmation applied in the same round, then another
+// message, and the program stops right after storing that one: the journal
+// it leaves does not make the next start take the confirmed message for new.
+TEST(ReceptionJournalReplay, AMessageConfirmedInTheRoundThatStoredItIsStoredOnceAcrossAStop)
+{
+    testenv::FreshDb fresh;
+    const QString alarm = tpdu::deliverText("+447700900123", "ALARM zone 6");
+    const QString other = tpdu::deliverText("+447700900124", "all clear");
+    EXPECT_EQ(storedAcrossAStopAfterTheLastStore(fresh, journalLine("2026-01-02T03:04:05", alarm) +
+                                                            confirmationLine(alarm) +
+                                                            journalLine("2026-01-02T03:04:06", other)),
+              2);
+    EXPECT_EQ(ackedIn(fresh, alarm), 1);
+}
+
+// The round cannot cut the journal down before it applies a confirmation
+// (the file written beside it cannot be created): the round ends there, and
+// neither the confirmation nor the lines behind it are dropped with the
+// journal.
+TEST(ReceptionJournalReplay, ARoundThatCannotCutTheJournalLeavesItWhole)
+{
+    testenv::FreshDb fresh;
+    EngineState st;
+    const QString alarm = tpdu::deliverText("+447700900123", "ALARM zone 7");
+    const QString other = tpdu::deliverText("+447700900124", "all clear");
     const QString journal = QDir(fresh.dir()).filePath("received.journal");
-    ASSERT_TRUE(writeFile(journal, journalLine("2026-01-02T03:04:05", alarm) + confirmationLine(alarm) +
-                                       journalLine("2026-01-02T03:04:05", alarm)));
-    auto count = [&] { return fresh.db().query("SELECT COUNT(*) FROM tbinqueue").value(0, 0).toInt(); };
-    QByteArray atStop;
-    {
-        Reception first(fresh.db(), st, nullptr);
-        QObject::connect(&first, &Reception::messageStored, [&] { atStop = readFile(journal); });
-        ASSERT_TRUE(testenv::waitUntil([&] { return !QFile::exists(journal); }));
-        EXPECT_EQ(count(), 2);
-    }
-    ASSERT_TRUE(writeFile(journal, atStop));
-    Reception again(fresh.db(), st, nullptr);
+    const QByteArray contents = journalLine("2026-01-02T03:04:05", alarm) + confirmationLine(alarm) +
+                                journalLine("2026-01-02T03:04:06", other);
+    ASSERT_TRUE(writeFile(journal, contents));
+    ASSERT_TRUE(QDir(fresh.dir()).mkdir("received.journal.new"));
+    Reception reception(fresh.db(), st, nullptr);
+    QSignalSpy stored(&reception, &Reception::messageStored);
+    ASSERT_TRUE(testenv::waitUntil([&] { return stored.size() == 1; }));
+    EXPECT_EQ(readFile(journal), contents);
+
+    ASSERT_TRUE(QDir(fresh.dir()).rmdir("received.journal.new"));
     ASSERT_TRUE(testenv::waitUntil([&] { return !QFile::exists(journal); }));
-    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(stored.size(), 2);
+    EXPECT_EQ(inboxRows(fresh), 2);
+    EXPECT_EQ(ackedIn(fresh, alarm), 1);
 }
 
 // An older database without the digest table gets it when opened.

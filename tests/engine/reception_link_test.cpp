@@ -8,8 +8,12 @@
 
 #include "base/Database.h"
 #include "base/EngineState.h"
+#include "base/Settings.h"
+#include "engine/ActivityScheduler.h"
 #include "engine/Reception.h"
 #include "modem/ModemLink.h"
+#include "modem/ModemLinkPort.h"
+#include "modem/ModemStart.h"
 #include "support/SimModemLink.h"
 #include "support/TestEnv.h"
 #include "support/Tpdu.h"
@@ -343,4 +347,43 @@ TEST_F(ReceptionLinkTest, AfterThePortIsLostTheNextOkConfirmsOnlyTheNextMessage)
     EXPECT_EQ(acked(meanwhile), 0);
     EXPECT_EQ(acked(next), 1);
     EXPECT_EQ(stored(), 4);
+}
+
+TEST_F(ReceptionLinkTest, AModemPulledWhileTheLinkIsIdleIsNoticedAndReopenedWhenBack)
+{
+    // What the program wires: a lost port is the cycle's to bring back,
+    // without any window.
+    Settings::save("SettingComPort", modem.portPath());
+    Settings::save("SettingBaudRate", "115200");
+    ModemLinkPort port{link};
+    ModemStartUp start{st, link, port, testenv::prompt()};
+    ActivityScheduler scheduler{st, fresh.db(), testenv::prompt()};
+    scheduler.setChannel(&link);
+    scheduler.setReconnectInterval(0);
+    installModemStart(scheduler, start);
+    QObject::connect(&link, &ModemLink::portLost, &scheduler, &ActivityScheduler::modemPortLost);
+    st.bModemConnected = true;
+    int errors = 0;
+    QObject::connect(&link.port(), &QSerialPort::errorOccurred, [&](QSerialPort::SerialPortError e) {
+        if (e != QSerialPort::NoError)
+            ++errors;
+    });
+
+    // Pulled out while nothing is written: the system has no error to
+    // report, only a line that has hung up.
+    modem.unplug();
+    ASSERT_TRUE(testenv::waitUntil([&] { return !link.isOpen(); }, 10000)) << errors << " errors";
+    EXPECT_TRUE(scheduler.isReconnecting());
+    EXPECT_FALSE(st.bModemConnected);
+    // The hung-up line is not read again and again.
+    EXPECT_LE(errors, ModemLink::kFailuresBeforeLost);
+
+    ASSERT_TRUE(modem.replug());
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        scheduler.runActivities();
+        return st.bModemConnected;
+    }, 30000));
+    EXPECT_TRUE(link.isOpen());
+    EXPECT_FALSE(scheduler.isReconnecting());
+    EXPECT_EQ(testenv::prompt().count(), 0);
 }

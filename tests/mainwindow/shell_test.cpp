@@ -1,6 +1,7 @@
 // What the main window does around its panes: the menu bar and its
 // commands, hiding into the tray and coming back (with the password), the
 // new-message alert and the status light, and the shipped help and manual.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
@@ -261,6 +262,95 @@ TEST_F(Shell, RestoreAsksForThePasswordWhenOneIsSet)
     login->cmdLogin->click();
     EXPECT_FALSE(shell.tray->isHidden());
     EXPECT_TRUE(w->isVisible());
+}
+
+// Minimised without a tray, the window comes back from the desktop behind
+// the same password: a blank, deaf window until it is given.
+TEST_F(Shell, WithoutANotificationAreaRestoringAsksThePasswordToo)
+{
+    auto blank = [this] {
+        const QImage shot = w->grab().toImage();
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (shot.pixel(x, y) != shot.pixel(0, 0))
+                    return false;
+        return true;
+    };
+    auto activate = [](QWidget* window) {
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window, 20000);
+    };
+    // A key in the list that has the focus or a menu's letter: does either
+    // act?
+    auto* list = w->findChild<QAbstractItemView*>();
+    auto keysAct = [&] {
+        EXPECT_TRUE(activate(w.get()));
+        const QModelIndex current = list->currentIndex();
+        QTest::keyClick(w->windowHandle(), Qt::Key_Down);
+        QTest::keyClick(w->windowHandle(), Qt::Key_S, Qt::AltModifier);
+        QWidget* popup = QApplication::activePopupWidget();
+        if (popup)
+            popup->close();
+        return popup || list->currentIndex() != current;
+    };
+    auto oneLogin = [this] { return testenv::waitUntil([this] { return logins().size() == 1; }, 20000); };
+    ASSERT_FALSE(blank());
+    QDialog tool(w.get());
+    tool.show();
+    ASSERT_TRUE(activate(&tool));
+    list->setFocus();
+    ASSERT_TRUE(keysAct());
+    // A modal window of the program (a PIN the modem asks) stays answerable.
+    QDialog pin(w.get());
+    auto* ok = new QPushButton("OK", &pin);
+    QObject::connect(ok, &QPushButton::clicked, &pin, &QDialog::accept);
+    pin.setAttribute(Qt::WA_ShowWithoutActivating); // the main window keeps the focus
+    pin.open();
+    ASSERT_TRUE(f.db().exec("UPDATE tbsecurity SET pwduser='user1'"));
+    icon->available = false;
+    w->menuAction("mnuMinimise")->trigger();
+    ASSERT_TRUE(w->windowState() & Qt::WindowMinimized);
+    EXPECT_FALSE(tool.isVisible());
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(pin.result(), QDialog::Accepted);
+    // Some desktops report the window shown again at once while it still
+    // has the focus: that is no return.
+    ASSERT_TRUE(w->isActiveWindow());
+    w->setWindowState(Qt::WindowNoState);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(logins().isEmpty());
+    EXPECT_TRUE(blank());
+    EXPECT_FALSE(keysAct());
+
+    // The focus goes elsewhere; the task bar restores it and gives it back.
+    QWidget desktop;
+    desktop.show();
+    auto restoreFromTaskBar = [&] {
+        EXPECT_TRUE(activate(&desktop));
+        w->showNormal();
+        w->activateWindow();
+        return oneLogin();
+    };
+    ASSERT_TRUE(restoreFromTaskBar());
+    LoginDialog* login = logins()[0];
+    ASSERT_TRUE(activate(login));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(blank());
+        QTest::keyClicks(login->txtPassword, "x");
+        QTest::mouseClick(login->cmdLogin, Qt::LeftButton);
+    }
+    EXPECT_TRUE(logins().isEmpty());
+    EXPECT_TRUE(w->windowState() & Qt::WindowMinimized);
+    EXPECT_FALSE(tool.isVisible());
+
+    ASSERT_TRUE(restoreFromTaskBar());
+    login = logins()[0];
+    QTest::keyClicks(login->txtPassword, "user1");
+    QTest::mouseClick(login->cmdLogin, Qt::LeftButton);
+    EXPECT_TRUE(logins().isEmpty());
+    EXPECT_FALSE(blank());
+    EXPECT_TRUE(tool.isVisible());
+    EXPECT_TRUE(keysAct());
 }
 
 TEST_F(Shell, ChangePasswordOpensOneAdministratorCheckOverTheWindow)

@@ -149,6 +149,7 @@ void LoginDialog::reject()
 {
     if (change_)
         return; // closed by the change window
+    emit givingUp();
     if (mode() == LoginMode::StartUp && releaseInstance)
         releaseInstance();
     QDialog::reject();

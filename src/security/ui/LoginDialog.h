@@ -44,6 +44,9 @@ signals:
     // The password was right (before the change window of an administrator
     // check). At start-up and restore the dialog is then accepted.
     void loginAccepted();
+    // The window is about to close without a login (Cancel, the third
+    // wrong password), still shown.
+    void givingUp();
 
 public slots:
     // cmdLogin.

@@ -33,8 +33,9 @@ WindowShell installLoginAndTray(MainWindow& window, AppCommands& app, TrayIcon* 
         });
     }
 
-    // Back from the tray: at once without a user password, otherwise after
-    // the login (one login window at a time).
+    // Back from the tray, or the desktop restoring the window minimised
+    // without one: at once without a user password, otherwise after the
+    // login (one login window at a time).
     auto login = std::make_shared<QPointer<LoginDialog>>();
     QObject::connect(tray, &TrayController::restoreRequested, tray, [appp, tray, login] {
         if (*login && (*login)->isVisible()) {
@@ -54,6 +55,9 @@ WindowShell installLoginAndTray(MainWindow& window, AppCommands& app, TrayIcon* 
         auto* dialog = new LoginDialog(appp->db(), appp->prompt(), LoginMode::Restore);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(dialog, &QDialog::accepted, tray, [tray] { tray->restore(); });
+        // Minimised again while the login still has the focus, so that the
+        // desktop does not hand the focus back to the blank window.
+        QObject::connect(dialog, &LoginDialog::givingUp, tray, [tray] { tray->refuseRestore(); });
         *login = dialog;
         dialog->show();
         if (const QScreen* screen = QGuiApplication::primaryScreen())

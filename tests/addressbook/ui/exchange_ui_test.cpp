@@ -230,7 +230,10 @@ TEST_F(ExchangeUiTest, WizardTabOrderAndNames)
 
 TEST_F(ExchangeUiTest, ImportShowsTheSummaryAndTheLog)
 {
-    writeFile(path("in.txt"), "First\tMobile\r\nCy\t+443\r\nAnn2\t+441\r\n\t+444\r\n");
+    // The last two lines come from a binary file: NUL, ESC, BEL and DEL.
+    const char bytes[] = "First\tMobile\r\nCy\t+443\r\nAnn2\t+441\r\n\t+444\r\n"
+                         "D\0n\x1B\t+44\0\x07" "5\r\nEve\t+44\x7F" "6\r\n";
+    writeFile(path("in.txt"), QByteArray(bytes, sizeof bytes - 1));
     w->jumpToNode(NodeKind::AddressBook);
     ASSERT_EQ(book->model()->rowCount(), 2);
     FileImportForm* form = openWizard();
@@ -250,12 +253,16 @@ TEST_F(ExchangeUiTest, ImportShowsTheSummaryAndTheLog)
     ASSERT_EQ(testenv::prompt().count(), 1);
     const auto& box = testenv::prompt().shown()[0];
     EXPECT_EQ(box.title, "Completed...");
-    EXPECT_EQ(box.text, "Total: 3\r\nImported: 1\r\nSkipped: 1\r\nFailed: 1\r\n\r\nClick Yes to view the log file");
+    EXPECT_EQ(box.text, "Total: 5\r\nImported: 1\r\nSkipped: 1\r\nFailed: 3\r\n\r\nClick Yes to view the log file");
     EXPECT_EQ(box.buttons, UserPrompt::Buttons::YesNo);
     EXPECT_EQ(box.icon, UserPrompt::Icon::Information);
     // The list shows the new address.
     EXPECT_EQ(book->model()->rowCount(), 3);
     EXPECT_GE(book->model()->rowOfNumber("+443"), 0);
+    EXPECT_EQ(db.query("select count(*) from tbaddrs where addrno like '+44%5' or addrno like '+44%6'")
+                  .value(0, 0)
+                  .toInt(),
+              0);
     EXPECT_EQ(db.query("select count(*) from tbaddrgrps where grpnam='Sales' and addrno='+443'").value(0, 0).toInt(),
               1);
 
@@ -269,7 +276,10 @@ TEST_F(ExchangeUiTest, ImportShowsTheSummaryAndTheLog)
     EXPECT_EQ(log->logText()->font().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
     EXPECT_EQ(log->logText()->toPlainText(), "Rec No\tStatus\tRemark\n------\t------\t------\n"
                                              "0000001\tOK      \n0000002\tSkipped\t(Duplicate record)\n"
-                                             "0000003\tFailed\t(First Name is blank)\n--- End of Log ---\n");
+                                             "0000003\tFailed\t(First Name is blank)\n"
+                                             "0000004\tFailed\t(First Name holds control characters)\n"
+                                             "0000005\tFailed\t(Mobile Number holds control characters)\n"
+                                             "--- End of Log ---\n");
     QPointer<addrx::ImportLogForm> logGuard(log);
     log->show();
     QTest::keyClick(log, Qt::Key_Escape);
