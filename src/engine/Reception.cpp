@@ -411,7 +411,7 @@ bool Reception::replayJournal()
     };
     qsizetype i = 0;
     for (; i < entries.size(); ++i) {
-        if (spent.elapsed() >= kReplaySliceMs) {
+        if (spent.elapsed() >= replaySliceMs_) {
             // The rest follows at once from the event loop.
             sliceOver = true;
             break;

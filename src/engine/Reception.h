@@ -115,6 +115,9 @@ public:
     // skipped. True when the journal is empty afterwards.
     bool replayJournal();
     void setReplayInterval(int ms) { replayTimer_.setInterval(ms); }
+    // How long one round of the replay works before the rest goes on from
+    // the event loop (kReplaySliceMs).
+    void setReplaySlice(int ms) { replaySliceMs_ = ms; }
 
     // What happened to the last indication.
     Kept lastKept() const { return lastKept_; }
@@ -167,6 +170,7 @@ private:
     QElapsedTimer sincePrune_;
     bool journalPending_ = false;
     bool replaying_ = false;
+    int replaySliceMs_ = kReplaySliceMs;
     bool lastReplayBusy_ = false; // the last replay left lines waiting for their turn
     Kept lastKept_ = Kept::NotKept;
     // Digests of the messages kept since the last "AT+CNMA" went out (an

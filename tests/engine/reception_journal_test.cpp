@@ -96,12 +96,24 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+// A replay round that a busy machine does not cut short: what one round
+// does is looked at here, not how it shares the event loop.
+constexpr int kWholeReplay = 600000;
+
 class ReceptionJournalTest : public ::testing::Test, protected testenv::SimReception {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(open());
         reception->setReplayInterval(20);
+        reception->setReplaySlice(kWholeReplay);
+    }
+    // The program stopped with whatever reception held in memory, and
+    // started again.
+    void restart()
+    {
+        SimReception::restart();
+        reception->setReplaySlice(kWholeReplay);
     }
     QString journal() const { return QDir(fresh.dir()).filePath("received.journal"); }
     // The cycle's first step: acknowledge what is pending.
@@ -247,8 +259,7 @@ TEST_F(ReceptionJournalTest, TheConfirmationOfAJournaledMessageIsAppliedWithIt)
     acknowledge(); // its "OK" comes before the journal is replayed
     EXPECT_EQ(modem.unacknowledgedCount(), 0);
     EXPECT_EQ(stored(), 0);
-    // On a busy machine a replay may end its slice early and go on later.
-    EXPECT_TRUE(testenv::waitUntil([&] { return reception->replayJournal(); }, 10000));
+    EXPECT_TRUE(reception->replayJournal());
     EXPECT_EQ(acked(alarm), 1);
     deliver(alarm);
     EXPECT_EQ(reception->lastKept(), Reception::Kept::Stored);

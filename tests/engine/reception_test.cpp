@@ -70,6 +70,9 @@ protected:
         flagName_ = QString("velquarin-test-inbox-%1").arg(::getpid());
         ASSERT_EQ(flag_.create(flagName_), SharedFlagBlock::Result::Ok);
         flag_.writeFloat(0.0f);
+        // What one round of the journal's replay does is looked at here: a
+        // busy machine must not leave part of it to the event loop.
+        reception_.setReplaySlice(600000);
     }
     void TearDown() override
     {

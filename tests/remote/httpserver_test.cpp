@@ -2,6 +2,7 @@
 // for byte, what reaches the Outbox, the allow list, the limits and the
 // deadlines.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QFileInfo>
@@ -572,7 +573,8 @@ TEST_F(HttpServerTest, ClientThatNeverReadsIsDropped)
     // A page larger than the socket buffers can take (4 MiB with its CR LF).
     writeFile(QDir(www).filePath("big.htm"), QByteArray(4 * 1024 * 1024 - 2, 'b'));
     restart();
-    server.setWriteTimeout(300);
+    const int writeTimeoutMs = 1000;
+    server.setWriteTimeout(writeTimeoutMs);
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_GE(fd, 0);
     int small = 4096;
@@ -583,11 +585,18 @@ TEST_F(HttpServerTest, ClientThatNeverReadsIsDropped)
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     const char req[] = "GET /big.htm HTTP/1.1\r\n\r\n";
+    QElapsedTimer sent;
+    sent.start();
     ASSERT_EQ(::write(fd, req, sizeof req - 1), qint64(sizeof req - 1));
-    ASSERT_TRUE(waitUntil([&] { return server.liveConnections() == 1; }));
-    waitUntil([] { return false; }, 100);
-    EXPECT_EQ(server.liveConnections(), 1);
-    EXPECT_TRUE(waitUntil([&] { return server.liveConnections() == 0; }, 20000));
+    // The answer has begun (looked at without taking it off the socket).
+    char first = 0;
+    ASSERT_TRUE(waitUntil([&] { return ::recv(fd, &first, 1, MSG_PEEK | MSG_DONTWAIT) == 1; }, 30000));
+    EXPECT_EQ(first, 'H');
+    EXPECT_TRUE(waitUntil([&] { return server.liveConnections() == 0; }, 30000));
+    // Dropped by the write deadline, not at once for the full buffers: the
+    // deadline cannot start before the request was sent, and a coarse timer
+    // may end up to a twentieth early.
+    EXPECT_GE(sent.elapsed(), writeTimeoutMs - writeTimeoutMs / 20);
     ::close(fd);
 }
 

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <atomic>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,18 +81,33 @@ bool holdsLock(const QString& path)
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return false;
-    QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly))
+    // Asked of this process's own descriptors of the file, each of which
+    // lists the locks taken through it. /proc/locks holds every process's
+    // locks and is read a page at a time; locks that others take and drop
+    // between two pages shift the rest, and a held lock can be skipped.
+    DIR* fds = ::opendir("/proc/self/fd");
+    if (!fds)
         return false;
-    const QByteArray pid = QByteArray::number(qint64(::getpid()));
-    for (const QByteArray& line : locks.readAll().split('\n')) {
-        const QList<QByteArray> f = line.simplified().split(' ');
-        // "1: POSIX ADVISORY READ <pid> <maj:min:inode> <start> <end>"; waiters have "->".
-        if (f.size() >= 6 && f[1] == "POSIX" && f[4] == pid
-            && f[5].split(':').value(2) == QByteArray::number(qulonglong(st.st_ino)))
-            return true;
+    bool held = false;
+    while (const dirent* e = ::readdir(fds)) {
+        const QByteArray fd(e->d_name);
+        struct stat target {};
+        // stat() follows the descriptor's link without opening the file.
+        if (fd.startsWith('.') || ::stat(("/proc/self/fd/" + fd).constData(), &target) != 0 || target.st_dev != st.st_dev ||
+            target.st_ino != st.st_ino)
+            continue;
+        QFile info(QString::fromLatin1("/proc/self/fdinfo/" + fd));
+        if (!info.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : info.readAll().split('\n')) {
+            // "lock: 1: POSIX ADVISORY READ <pid> <maj:min:inode> <start> <end>"; waiters have "->".
+            const QList<QByteArray> f = line.simplified().split(' ');
+            if (f.size() >= 3 && f[0] == "lock:" && f[2] == "POSIX")
+                held = true;
+        }
     }
-    return false;
+    ::closedir(fds);
+    return held;
 }
 
 } // namespace testenv

@@ -40,7 +40,8 @@ private:
 bool waitUntil(const std::function<bool()>& pred, int ms = 5000);
 
 // Whether this process holds a POSIX lock on the file (SQLite's locks on a
-// database it has open), as /proc/locks shows it to every process.
+// database it has open), as the kernel lists them for the process's
+// descriptors of it; the file is not opened for it.
 bool holdsLock(const QString& path);
 
 // The program's one refusal of a number the modem cannot take, whichever
