@@ -19,9 +19,9 @@
 #include "engine/OutboxSender.h"
 #include "modem/ModemLink.h"
 #include "remote/HandIn.h"
-#include "wiring/EngineWiring.h"
-#include "simmodem/SimModem.h"
+#include "support/SimModemLink.h"
 #include "support/TestEnv.h"
+#include "wiring/EngineWiring.h"
 
 namespace bench {
 
@@ -64,21 +64,13 @@ inline bool waitFor(const std::function<bool()>& done, int timeoutMs, int stepMs
     return true;
 }
 
-// Starts the modem without echo, with new messages already routed as
-// "+CMT: " (the routing poll asks once), and opens the link on it. Says
-// what failed on stderr.
+// The tests' simulated modem with new messages already routed as "+CMT: "
+// (the routing poll asks once). Says what failed on stderr.
 inline bool openSimModem(SimModem& modem, ModemLink& link)
 {
-    if (!modem.start(testenv::newDir("modem") + "/modem0")) {
-        std::fprintf(stderr, "cannot start the simulated modem: %s\n", qPrintable(modem.errorString()));
+    if (!testenv::openSimModem(modem, link))
         return false;
-    }
-    modem.setEcho(false);
     modem.setSavedProfile(SimModem::Profile{1, {2, 2, 0, 0, 0}, 0});
-    if (!link.openPort(modem.portPath(), 115200, QStringLiteral("None"))) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(modem.portPath()));
-        return false;
-    }
     return true;
 }
 

@@ -34,20 +34,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "BenchSupport.h"
 #include "base/Database.h"
-#include "base/SharedFlagBlock.h"
-#include "support/ScriptedPrompt.h"
-#include "wiring/EngineWiring.h"
-#include "engine/ActivityScheduler.h"
 #include "base/EngineState.h"
-#include "modem/ModemLink.h"
+#include "base/SharedFlagBlock.h"
+#include "engine/ActivityScheduler.h"
 #include "engine/OutboxQueue.h"
 #include "engine/OutboxSender.h"
 #include "engine/Reception.h"
+#include "modem/ModemLink.h"
 #include "remote/HandIn.h"
-#include "simmodem/SimModem.h"
-#include "BenchSupport.h"
+#include "support/ScriptedPrompt.h"
+#include "support/SimModemLink.h"
 #include "support/Tpdu.h"
+#include "wiring/EngineWiring.h"
 
 namespace {
 
@@ -105,6 +105,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     if (!dir.isValid())
         return 2;
+    testenv::setRoot(dir.path());
     const QString dbPath = QDir(dir.path()).filePath(QStringLiteral("data.db"));
     Database db;
     if (!db.open(dbPath)) {
@@ -121,22 +122,19 @@ int main(int argc, char** argv)
     EngineState st;
     ScriptedPrompt prompt;
     SimModem modem;
-    if (!modem.start()) {
-        std::fprintf(stderr, "cannot start the simulated modem: %s\n", qPrintable(modem.errorString()));
-        return 2;
-    }
-    modem.setEcho(false);
     ModemLink link(st);
-    if (!link.openPort(modem.portPath(), 115200, QStringLiteral("None")))
+    if (!testenv::openSimModem(modem, link))
         return 2;
     Reception reception(db, st, nullptr);
     int journaled = 0;
     qint64 longestReceptionMs = 0;
-    QObject::connect(&link, &ModemLink::cmtReceived, &reception, [&](const QString& header, const QString& pdu) {
-        QElapsedTimer t;
-        t.start();
-        reception.DecodeIncomingPDU(header, pdu);
-        longestReceptionMs = qMax(longestReceptionMs, t.elapsed());
+    // Slots run in the order they were connected: the decode is timed
+    // between the two.
+    QElapsedTimer decodeClock;
+    QObject::connect(&link, &ModemLink::cmtReceived, &reception, [&] { decodeClock.start(); });
+    connectReception(link, reception);
+    QObject::connect(&link, &ModemLink::cmtReceived, &reception, [&] {
+        longestReceptionMs = qMax(longestReceptionMs, decodeClock.elapsed());
         journaled += reception.lastKept() == Reception::Kept::Journaled;
     });
     OutboxQueue queue(db, prompt, st);

@@ -25,13 +25,13 @@
 #include <cstdio>
 #include <functional>
 
-#include "base/EngineState.h"
-#include "modem/ModemLink.h"
-#include "engine/Reception.h"
-#include "simmodem/SimModem.h"
 #include "BenchSupport.h"
 #include "base/Database.h"
+#include "base/EngineState.h"
+#include "engine/Reception.h"
+#include "modem/ModemLink.h"
 #include "support/Tpdu.h"
+#include "wiring/EngineWiring.h"
 
 namespace {
 
@@ -54,31 +54,26 @@ Outcome run(const QString& dir, int count, bool held)
     }
     EngineState st;
     SimModem modem;
-    if (!modem.start()) {
-        std::fprintf(stderr, "cannot start the simulated modem: %s\n", qPrintable(modem.errorString()));
-        return out;
-    }
     ModemLink link(st);
-    if (!link.openPort(modem.portPath(), 115200, QStringLiteral("None"))) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(modem.portPath()));
+    if (!testenv::openSimModem(modem, link))
         return out;
-    }
     Reception reception(db, st, nullptr);
     QElapsedTimer clock;
     int received = 0;
     qint64 receptionNs = 0;
     QElapsedTimer decodeClock;
-    QObject::connect(&link, &ModemLink::cmtReceived, &reception, [&](const QString& header, const QString& pdu) {
+    // Slots run in the order they were connected: the decode is timed
+    // between the two.
+    QObject::connect(&link, &ModemLink::cmtReceived, &reception, [&] {
         ++received;
         decodeClock.restart();
-        reception.DecodeIncomingPDU(header, pdu);
+    });
+    connectReception(link, reception);
+    QObject::connect(&link, &ModemLink::cmtReceived, &reception, [&] {
         receptionNs += decodeClock.nsecsElapsed();
         if (out.allStoredMs < 0 && st.iNewSMS >= count)
             out.allStoredMs = clock.elapsed();
     });
-    if (!link.sendATCommand(QStringLiteral("ATE0\r"), 2))
-        return out;
-    modem.clearRecords();
     modem.setHoldCmtUntilAcked(held);
 
     QStringList pdus, senders, contents;
@@ -145,6 +140,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     if (!dir.isValid())
         return 2;
+    testenv::setRoot(dir.path());
     std::printf("receive burst: %d \"+CMT: \" indications through the simulated modem\n", count);
     const Outcome burst = run(dir.path(), count, false);
     report("burst", count, burst);

@@ -1,33 +1,34 @@
 #include "app/AppController.h"
 
-#include "compose/ui/ComposeWiring.h"
-#include "editor/ui/EditorWiring.h"
-#include "mainwindow/CommandTable.h"
-#include "mainwindow/FolderNavigator.h"
-#include "mainwindow/ListPane.h"
-#include "mainwindow/MainWindow.h"
-#include "modem/ui/ModemForms.h"
-#include "modem/ModemLink.h"
-#include "engine/OutboxQueue.h"
-#include "engine/OutboxSender.h"
-#include "engine/Reception.h"
-#include "remote/HandIn.h"
-#include "remote/RemoteServices.h"
-#include "remote/http/HttpServer.h"
-#include "sim/ui/SimWiring.h"
-#include "media/ui/PlayerWiring.h"
-#include "compose/ui/CannedWiring.h"
+#include "addressbook/ui/AddressBookWiring.h"
+#include "addressbook/ui/AddressExchangeWiring.h"
 #include "base/AppPaths.h"
 #include "base/Database.h"
 #include "base/Settings.h"
 #include "base/SingleInstance.h"
 #include "base/UserPrompt.h"
-#include "wiring/EngineWiring.h"
-#include "security/ui/LoginWiring.h"
-#include "addressbook/ui/AddressBookWiring.h"
-#include "reading/ui/ReadingWiring.h"
+#include "compose/ui/CannedWiring.h"
+#include "compose/ui/ComposeWiring.h"
+#include "editor/ui/EditorWiring.h"
+#include "engine/OutboxQueue.h"
+#include "engine/OutboxSender.h"
+#include "engine/Reception.h"
 #include "folders/ui/FolderWiring.h"
-#include "addressbook/ui/AddressExchangeWiring.h"
+#include "mainwindow/CommandTable.h"
+#include "mainwindow/FolderNavigator.h"
+#include "mainwindow/ListPane.h"
+#include "mainwindow/MainWindow.h"
+#include "media/ui/PlayerWiring.h"
+#include "modem/ModemLink.h"
+#include "modem/ModemStart.h"
+#include "modem/ui/ModemForms.h"
+#include "reading/ui/ReadingWiring.h"
+#include "remote/HandIn.h"
+#include "remote/RemoteServices.h"
+#include "remote/http/HttpServer.h"
+#include "security/ui/LoginWiring.h"
+#include "sim/ui/SimWiring.h"
+#include "wiring/EngineWiring.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -83,7 +84,9 @@ void AppController::load(bool show)
         connect(&scheduler, &ActivityScheduler::statusText, window_->statusLabel(), &QLabel::setText);
         // The modal progress forms that the cycle opens: detection,
         // initialisation, reset and SIM set-up.
-        installModemForms(scheduler, core_.modem(), window_);
+        modemForms_ = std::make_unique<ModemStartForms>(window_, prompt_);
+        core_.modemStart().view = modemForms_.get();
+        core_.modemStart().pins = modemForms_.get();
         ListPane& lists = window_->lists();
         FolderNavigator& navigator = window_->navigator();
         CommandTable& commands = window_->commands();

@@ -16,6 +16,7 @@
 class Database;
 class MainWindow;
 class ModemLink;
+class ModemStartForms;
 class Reception;
 class OutboxQueue;
 class OutboxSender;
@@ -85,6 +86,8 @@ private:
     WindowServices& windows_;
     SilentSound silence_;
     SoundPlayer* sound_;
+    // Outlives the engine, which shows its start-up in these forms.
+    std::unique_ptr<ModemStartForms> modemForms_;
     EngineCore core_;
     QString outboxFlagName_ = QStringLiteral("Outbox");
     QString inboxFlagName_ = QStringLiteral("Inbox");

@@ -362,3 +362,59 @@ bool SimSetup::run()
             return false;
     }
 }
+
+// ---------------------------------------------------------------------------
+
+ModemStartUp::ModemStartUp(EngineState& state, AtChannel& channel, ModemPort& port, UserPrompt& prompt)
+    : st_(state), at_(channel), port_(port), prompt_(prompt)
+{
+}
+
+void ModemStartUp::show(ModemStartView::Step step, int delayMs, ModemStartTask& task, const std::function<void()>& work)
+{
+    if (view)
+        view->run(step, delayMs, work, [&task] { task.cancel(); });
+    else
+        work();
+}
+
+std::optional<PinEntry> ModemStartUp::askPin(const QString& kind)
+{
+    return pins ? pins->askPin(kind) : std::nullopt;
+}
+
+void ModemStartUp::detectModem()
+{
+    ModemDetector task(st_, at_, port_, prompt_, timing);
+    task.onPort = [this](int position, int count, const QString& path) {
+        if (view)
+            view->portTried(position, count, path);
+    };
+    show(ModemStartView::Step::DetectModem, timing.detectStartMs, task,
+         [&] { task.run(ports ? ports() : candidateModemPorts()); });
+}
+
+void ModemStartUp::resetModem()
+{
+    ModemResetter task(st_, at_, port_, prompt_, timing);
+    show(ModemStartView::Step::ResetModem, timing.resetStartMs, task, [&] { task.run(); });
+}
+
+void ModemStartUp::initialiseModem()
+{
+    ModemInitialiser task(st_, at_, port_, prompt_, timing);
+    show(ModemStartView::Step::InitialiseModem, timing.initStartMs, task, [&] { task.run(); });
+}
+
+void ModemStartUp::detectSim()
+{
+    SimSetup task(st_, at_, port_, prompt_, *this, timing);
+    task.onStatus = onStatus;
+    show(ModemStartView::Step::DetectSim, timing.simStartMs, task, [&] { task.run(); });
+}
+
+ModemReconnector::Outcome ModemStartUp::reconnect()
+{
+    ModemReconnector task(st_, at_, port_, prompt_, timing);
+    return task.run();
+}

@@ -195,3 +195,53 @@ private:
     PinAsker& pins_;
     int passes_ = 0;
 };
+
+// How the start-up shows itself while it works: the program's progress
+// forms. Without one the work runs unseen.
+class ModemStartView {
+public:
+    enum class Step { DetectModem, ResetModem, InitialiseModem, DetectSim };
+    virtual ~ModemStartView() = default;
+    // Runs work while the step shows, from delayMs after it is shown; cancel
+    // is what the operator's Cancel calls. Returns once work has returned,
+    // or at once when Cancel came before work began.
+    virtual void run(Step step, int delayMs, const std::function<void()>& work,
+                     const std::function<void()>& cancel) = 0;
+    // The scan is about to try a port: 1-based position, count, path.
+    virtual void portTried(int position, int count, const QString& path) = 0;
+};
+
+// The start-up steps the activity cycle runs over one channel and port
+// (detection, reset, initialisation, SIM set-up, quiet reconnection), each
+// with its task, shown by the view and asking for SIM codes through pins.
+// Without a view the work runs unseen; without pins a SIM that wants its
+// code gets none.
+class ModemStartUp : private PinAsker {
+public:
+    ModemStartUp(EngineState& state, AtChannel& channel, ModemPort& port, UserPrompt& prompt);
+
+    ModemStartView* view = nullptr;
+    PinAsker* pins = nullptr;
+    ModemStartTiming timing;
+    // The ports a scan tries; candidateModemPorts() when empty.
+    std::function<QStringList()> ports;
+    // Status bar text of the SIM set-up.
+    std::function<void(const QString&)> onStatus;
+
+    void detectModem();
+    void resetModem();
+    void initialiseModem();
+    void detectSim();
+    // No view and no question: a modem that went away by itself comes back
+    // without a word.
+    ModemReconnector::Outcome reconnect();
+
+private:
+    void show(ModemStartView::Step step, int delayMs, ModemStartTask& task, const std::function<void()>& work);
+    std::optional<PinEntry> askPin(const QString& kind) override;
+
+    EngineState& st_;
+    AtChannel& at_;
+    ModemPort& port_;
+    UserPrompt& prompt_;
+};

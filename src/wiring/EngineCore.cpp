@@ -3,14 +3,16 @@
 #include "base/AppPaths.h"
 #include "base/Database.h"
 #include "base/Settings.h"
-#include "wiring/EngineWiring.h"
-#include "modem/ModemLink.h"
 #include "engine/OutboxQueue.h"
 #include "engine/OutboxSender.h"
 #include "engine/Reception.h"
+#include "modem/ModemLink.h"
+#include "modem/ModemLinkPort.h"
+#include "modem/ModemStart.h"
 #include "remote/HandIn.h"
 #include "remote/RemoteServices.h"
 #include "remote/http/HttpServer.h"
+#include "wiring/EngineWiring.h"
 
 EngineCore::EngineCore(Database& db, UserPrompt& prompt, const Clock& clock, QObject* parent)
     : QObject(parent), db_(db), prompt_(prompt), clock_(clock), modem_(std::make_unique<ModemLink>(state_)),
@@ -20,13 +22,14 @@ EngineCore::EngineCore(Database& db, UserPrompt& prompt, const Clock& clock, QOb
     // A modem that vanishes while in use (a USB modem re-enumerating, a
     // pulled cable) is brought back quietly by the cycle once it answers.
     connect(modem_.get(), &ModemLink::portLost, &scheduler_, &ActivityScheduler::modemPortLost);
-    // Every "+CMT: " the link recognises is decoded and stored at once, also
-    // in the middle of another exchange.
+    // Detection, reset, initialisation and SIM set-up run unseen until a
+    // view is handed in; the reconnection is always unseen.
+    modemPort_ = std::make_unique<ModemLinkPort>(*modem_);
+    modemStart_ = std::make_unique<ModemStartUp>(state_, *modem_, *modemPort_, prompt_);
+    installModemStart(scheduler_, *modemStart_);
+
     reception_ = std::make_unique<Reception>(db_, state_, &inboxBlock_, clock_);
-    connect(modem_.get(), &ModemLink::cmtReceived, reception_.get(), &Reception::DecodeIncomingPDU);
-    // What the modem has surely acknowledged is no longer taken for a
-    // redelivery when it comes again.
-    followAcknowledgements(*modem_, *reception_);
+    connectReception(*modem_, *reception_);
 
     // The Outbox: queued rows are sent by the cycle's sending step.
     outbox_ = std::make_unique<OutboxQueue>(db_, prompt_, state_, clock_);

@@ -1,10 +1,10 @@
 #pragma once
 // The engine of the running program without any window: the engine state,
-// the modem link, the activity cycle, the two shared-memory blocks and the
-// workers the cycle drives (reception, Outbox, sender, hand-in, remote
-// services, the send page), wired together. The composition root adds the
-// windows on top; a program without windows (a test driver) runs it alone,
-// through the same start as the program.
+// the modem link with its start-up, the activity cycle, the two
+// shared-memory blocks and the workers the cycle drives (reception, Outbox,
+// sender, hand-in, remote services, the send page), wired together. The
+// composition root adds the windows on top; a program without windows (a
+// test driver) runs it alone, through the same start as the program.
 #include <QObject>
 #include <memory>
 
@@ -17,6 +17,8 @@ class Database;
 class HandIn;
 class HttpServer;
 class ModemLink;
+class ModemLinkPort;
+class ModemStartUp;
 class OutboxQueue;
 class OutboxSender;
 class Reception;
@@ -32,6 +34,9 @@ public:
 
     EngineState& state() { return state_; }
     ModemLink& modem() { return *modem_; }
+    // The modem's start-up: the program hands in its forms as the view and
+    // the SIM code dialog as its pins.
+    ModemStartUp& modemStart() { return *modemStart_; }
     ActivityScheduler& scheduler() { return scheduler_; }
     SharedFlagBlock& outboxBlock() { return outboxBlock_; }
     SharedFlagBlock& inboxBlock() { return inboxBlock_; }
@@ -64,6 +69,8 @@ private:
     const Clock& clock_;
     EngineState state_;
     std::unique_ptr<ModemLink> modem_;
+    std::unique_ptr<ModemLinkPort> modemPort_;
+    std::unique_ptr<ModemStartUp> modemStart_;
     ActivityScheduler scheduler_;
     SharedFlagBlock outboxBlock_;
     SharedFlagBlock inboxBlock_;

@@ -1,12 +1,21 @@
 #include "wiring/EngineWiring.h"
 
 #include "engine/ActivityScheduler.h"
-#include "modem/ModemStart.h"
 #include "engine/OutboxSender.h"
 #include "engine/Reception.h"
 #include "modem/ModemLink.h"
+#include "modem/ModemStart.h"
 #include "remote/HandIn.h"
 #include "remote/RemoteServices.h"
+
+void connectReception(ModemLink& link, Reception& reception)
+{
+    QObject::connect(&link, &ModemLink::cmtReceived, &reception, &Reception::DecodeIncomingPDU);
+    QObject::connect(&link, &ModemLink::acknowledgementSent, &reception, &Reception::acknowledgementSent);
+    QObject::connect(&link, &ModemLink::acknowledgementConfirmed, &reception, &Reception::acknowledgementConfirmed);
+    QObject::connect(&link, &ModemLink::acknowledgementFailed, &reception, &Reception::acknowledgementFailed);
+    QObject::connect(&link, &ModemLink::portLost, &reception, &Reception::modemPortLost);
+}
 
 void installOutboxSender(ActivityScheduler& scheduler, OutboxSender& sender)
 {
@@ -31,26 +40,20 @@ void installRemoteServices(ActivityScheduler& scheduler, RemoteServices& service
     steps.processAutoRespond = [&services] { services.ProcessAutoRespond(); };
 }
 
-void installModemReconnect(ActivityScheduler& scheduler, AtChannel& channel, std::shared_ptr<ModemPort> port,
-                           const ModemStartTiming& timing)
+void installModemStart(ActivityScheduler& scheduler, ModemStartUp& startUp)
 {
-    EngineState& st = scheduler.state();
-    UserPrompt& prompt = scheduler.prompt();
-    scheduler.steps().reconnectModem = [&st, &prompt, &channel, port, timing] {
-        ModemReconnector task(st, channel, *port, prompt, timing);
-        switch (task.run()) {
+    ActivityScheduler::Steps& steps = scheduler.steps();
+    steps.detectModem = [&startUp] { startUp.detectModem(); };
+    steps.resetModem = [&startUp] { startUp.resetModem(); };
+    steps.initialiseModem = [&startUp] { startUp.initialiseModem(); };
+    steps.detectSim = [&startUp] { startUp.detectSim(); };
+    startUp.onStatus = [&scheduler](const QString& text) { emit scheduler.statusText(text); };
+    steps.reconnectModem = [&startUp] {
+        switch (startUp.reconnect()) {
         case ModemReconnector::Outcome::Connected: return ActivityScheduler::Reconnect::Connected;
         case ModemReconnector::Outcome::NeedsOperator: return ActivityScheduler::Reconnect::NeedsOperator;
         case ModemReconnector::Outcome::NotYet: break;
         }
         return ActivityScheduler::Reconnect::NotYet;
     };
-}
-
-void followAcknowledgements(ModemLink& link, Reception& reception)
-{
-    QObject::connect(&link, &ModemLink::acknowledgementSent, &reception, &Reception::acknowledgementSent);
-    QObject::connect(&link, &ModemLink::acknowledgementConfirmed, &reception, &Reception::acknowledgementConfirmed);
-    QObject::connect(&link, &ModemLink::acknowledgementFailed, &reception, &Reception::acknowledgementFailed);
-    QObject::connect(&link, &ModemLink::portLost, &reception, &Reception::modemPortLost);
 }

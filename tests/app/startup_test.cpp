@@ -1,12 +1,15 @@
 // Start-up pieces: the shared-memory flags, the single-instance guard, the
 // data folder, the settings read at load, and the main window's load and
 // deferred close.
+#include <QApplication>
 #include <QDir>
-#include <QLabel>
 #include <QFile>
+#include <QLabel>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -235,10 +238,23 @@ TEST_F(Load, RaisesDetectionOrInitialisationAndStartsTheCycle)
     EXPECT_EQ(Settings::appPath(), AppPaths::appDir());
     app.release();
 
+    // The initialisation it raised is shown in the program's own form.
     Settings::save("SettingHaveModem", "1");
+    Settings::save("SettingComPort", testenv::root() + "/no-modem");
     AppController again(f.db(), nullptr, testenv::prompt(), testenv::windows());
+    QString shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget* w = QApplication::activeModalWidget(); w && shown.isEmpty()) {
+            shown = w->objectName();
+            w->findChild<QPushButton*>("cmdCancel")->click();
+        }
+    });
+    watch.start(10);
     again.load(false);
     EXPECT_TRUE(again.state().bInitModemRequest);
+    ASSERT_TRUE(testenv::waitUntil([&] { return !shown.isEmpty(); }, 20000));
+    EXPECT_EQ(shown, "frmInitialiseModem");
     again.release();
 }
 

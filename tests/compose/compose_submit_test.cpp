@@ -7,14 +7,14 @@
 #include <QFile>
 
 #include "base/Database.h"
+#include "base/EngineState.h"
 #include "compose/RingtoneSource.h"
 #include "compose/SendLogic.h"
-#include "base/EngineState.h"
-#include "modem/ModemLink.h"
 #include "engine/OutboxQueue.h"
 #include "engine/OutboxSender.h"
-#include "simmodem/SimModem.h"
+#include "modem/ModemLink.h"
 #include "sms/SmartReference.h"
+#include "support/SimModemLink.h"
 #include "support/TestEnv.h"
 #include "support/Tpdu.h"
 
@@ -26,13 +26,7 @@ using smartref::tempo;
 
 namespace {
 
-struct SubmitFixture : ::testing::Test {
-    testenv::FreshDb fresh;
-    Database& db = fresh.db();
-    EngineState st;
-    SimModem modem;
-    ModemLink link{st};
-    OutboxQueue queue{db, testenv::prompt(), st};
+struct SubmitFixture : ::testing::Test, testenv::SimOutbox {
     OutboxSender sender{st, db, testenv::prompt()};
     SendLogic logic{db, testenv::prompt(), st,
                     [this](const QString& n, int t, const QString& c, const QDateTime& w, int p) {
@@ -41,12 +35,7 @@ struct SubmitFixture : ::testing::Test {
 
     void SetUp() override
     {
-        testenv::prompt().reset();
-        ASSERT_TRUE(modem.start(testenv::newDir("modem") + "/modem0")) << modem.errorString().toStdString();
-        modem.setEcho(false);
-        ASSERT_TRUE(link.openPort(modem.portPath(), 115200, "None"));
-        st.bModemConnected = true;
-        st.bOutboxPaused = false;
+        ASSERT_TRUE(open());
         sender.setChannel(&link);
     }
 
@@ -57,7 +46,6 @@ struct SubmitFixture : ::testing::Test {
         r.kind = kind;
         r.mode = RecipientMode::Numbers;
         r.numbers = numbers;
-        const QDateTime past = QDateTime::currentDateTime().addSecs(-3600);
         r.date = past.date();
         r.time = past.time();
         return r;

@@ -8,10 +8,11 @@
 // unfinished settled, the settings read into the
 // engine (the port given here is stored as the modem's port, and the modem
 // counts as configured), and the engine is put together by EngineCore, the
-// same composition the program's window sits on. The modem is initialised
-// and its SIM set up by the same start-up tasks the program's progress
-// forms run, with no form; a lost modem comes back by the quiet
-// reconnection. Then the activity cycle runs until the process is killed.
+// same composition the program's window sits on, with its start-up: the
+// modem is initialised and its SIM set up by the program's own start-up
+// steps, shown on stdout instead of in forms; a lost modem comes back by
+// the quiet reconnection. Then the activity cycle runs until the process is
+// killed.
 //
 // Every message box goes to stderr; questions are answered "No" (nothing
 // here waits on an operator). "engine: started" on stdout when the cycle
@@ -22,13 +23,12 @@
 
 #include "base/AppPaths.h"
 #include "base/Database.h"
+#include "base/EngineState.h"
 #include "base/Settings.h"
 #include "base/UserPrompt.h"
-#include "wiring/EngineCore.h"
-#include "wiring/EngineWiring.h"
 #include "modem/ModemLink.h"
-#include "modem/ModemLinkPort.h"
 #include "modem/ModemStart.h"
+#include "wiring/EngineCore.h"
 
 namespace {
 
@@ -49,20 +49,33 @@ public:
     }
 };
 
-class NoPin : public PinAsker {
-public:
-    std::optional<PinEntry> askPin(const QString& kind) override
-    {
-        std::fprintf(stderr, "engine: the SIM asks for its %s; none is given\n", qPrintable(kind));
-        return std::nullopt;
-    }
-};
-
 void say(const char* line)
 {
     std::fprintf(stdout, "engine: %s\n", line);
     std::fflush(stdout);
 }
+
+// The start-up without forms: each step runs at once, and no SIM code is
+// given.
+class StdoutStart : public ModemStartView, public PinAsker {
+public:
+    explicit StdoutStart(const EngineState& st) : st_(st) {}
+    void run(Step step, int, const std::function<void()>& work, const std::function<void()>&) override
+    {
+        work();
+        if (step == Step::DetectSim && st_.bSIMReady)
+            say("connected");
+    }
+    void portTried(int, int, const QString&) override {}
+    std::optional<PinEntry> askPin(const QString& kind) override
+    {
+        std::fprintf(stderr, "engine: the SIM asks for its %s; none is given\n", qPrintable(kind));
+        return std::nullopt;
+    }
+
+private:
+    const EngineState& st_;
+};
 
 } // namespace
 
@@ -98,22 +111,10 @@ int main(int argc, char** argv)
     }
 
     EngineCore core(db, prompt);
-    ActivityScheduler& scheduler = core.scheduler();
+    StdoutStart shown(core.state());
+    core.modemStart().view = &shown;
+    core.modemStart().pins = &shown;
     ModemLink& link = core.modem();
-    auto modemPort = std::make_shared<ModemLinkPort>(link);
-    NoPin pins;
-    EngineState& st = core.state();
-    // The start-up tasks of the progress forms, without the forms.
-    scheduler.steps().initialiseModem = [&st, &link, modemPort, &prompt] {
-        ModemInitialiser task(st, link, *modemPort, prompt);
-        task.run();
-    };
-    scheduler.steps().detectSim = [&st, &link, modemPort, &prompt, &pins] {
-        SimSetup task(st, link, *modemPort, prompt, pins);
-        if (task.run())
-            say("connected");
-    };
-    installModemReconnect(scheduler, link, modemPort, ModemStartTiming{});
     QObject::connect(&link, &ModemLink::portLost, [] { say("port lost"); });
 
     core.resetForLoad();

@@ -31,7 +31,7 @@
 #include "base/Database.h"
 #include "base/EngineState.h"
 #include "engine/OutboxQueue.h"
-#include "simmodem/SimModem.h"
+#include "support/SimModemLink.h"
 #include "support/TestEnv.h"
 #include "support/Tpdu.h"
 
@@ -115,8 +115,7 @@ TEST(KillRestart, HundredSendsAndReceptionsSurviveKills)
 
     const QString dataDir = testenv::newDir(QStringLiteral("data"));
     SimModem modem;
-    ASSERT_TRUE(modem.start(testenv::newDir(QStringLiteral("modem")) + QStringLiteral("/modem0")))
-        << qPrintable(modem.errorString());
+    ASSERT_TRUE(testenv::startSimModem(modem));
     // One indication at a time, as the modem does while it waits for the
     // acknowledgement; one left unacknowledged for long is delivered again.
     modem.setHoldCmtUntilAcked(true);

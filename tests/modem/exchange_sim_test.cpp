@@ -5,10 +5,10 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-#include "engine/ActivityScheduler.h"
 #include "base/EngineState.h"
+#include "engine/ActivityScheduler.h"
 #include "modem/ModemLink.h"
-#include "simmodem/SimModem.h"
+#include "support/SimModemLink.h"
 #include "support/TestEnv.h"
 #include "support/Tpdu.h"
 
@@ -27,9 +27,7 @@ protected:
     void SetUp() override
     {
         testenv::prompt().reset();
-        ASSERT_TRUE(modem.start(testenv::newDir("modem") + "/modem0")) << modem.errorString().toStdString();
-        modem.setEcho(false);
-        ASSERT_TRUE(link.openPort(modem.portPath(), 115200, "None"));
+        ASSERT_TRUE(testenv::openSimModem(modem, link));
         // What reception does once it has kept a message.
         QObject::connect(&link, &ModemLink::cmtReceived, [this] { st.bGotCMT = true; });
     }

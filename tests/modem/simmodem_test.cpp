@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 #include <QSerialPort>
 
-#include "simmodem/SimModem.h"
+#include "support/SimModemLink.h"
 #include "support/TestEnv.h"
 #include "support/Tpdu.h"
 
@@ -79,8 +79,7 @@ struct Rig {
     std::unique_ptr<Port> port;
     explicit Rig(bool echoOff = true)
     {
-        const bool started = modem.start(testenv::newDir("modem") + "/modem0");
-        EXPECT_TRUE(started) << modem.errorString().toStdString();
+        EXPECT_TRUE(testenv::startSimModem(modem));
         modem.setRestartMs(50);
         port = std::make_unique<Port>(modem.portPath());
         EXPECT_TRUE(port->opened());

@@ -12,22 +12,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "engine/ActivityScheduler.h"
+#include "base/Database.h"
 #include "base/EngineState.h"
-#include "modem/ModemLink.h"
+#include "base/SharedFlagBlock.h"
+#include "engine/ActivityScheduler.h"
+#include "engine/OutboxQueue.h"
 #include "engine/OutboxSender.h"
 #include "engine/Reception.h"
-#include "sms/Gsm7.h"
-#include "engine/OutboxQueue.h"
+#include "modem/ModemLink.h"
 #include "remote/HandIn.h"
-#include "wiring/EngineWiring.h"
-#include "base/Database.h"
-#include "base/SharedFlagBlock.h"
-#include "support/FixedClock.h"
-#include "support/TestEnv.h"
 #include "remote/QtPrint.h"
-#include "simmodem/SimModem.h"
+#include "sms/Gsm7.h"
+#include "support/FixedClock.h"
+#include "support/SimModemLink.h"
+#include "support/TestEnv.h"
 #include "support/Tpdu.h"
+#include "wiring/EngineWiring.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -94,12 +94,7 @@ struct RunningCycle {
         st.bModemConnected = true;
         st.bOutboxPaused = false;
     }
-    void open()
-    {
-        ASSERT_TRUE(modem.start(testenv::newDir("modem") + "/modem0")) << modem.errorString().toStdString();
-        modem.setEcho(false);
-        ASSERT_TRUE(link.openPort(modem.portPath(), 115200, "None"));
-    }
+    void open() { ASSERT_TRUE(testenv::openSimModem(modem, link)); }
 };
 
 class HandInTest : public ::testing::Test {
@@ -469,7 +464,7 @@ TEST_F(HandInTest, AnUnansweredWarningNeverHoldsTheCycle)
     SimModem& modem = cycle.modem;
     ActivityScheduler& scheduler = cycle.scheduler;
     Reception reception{f.db(), st, nullptr};
-    QObject::connect(&cycle.link, &ModemLink::cmtReceived, &reception, &Reception::DecodeIncomingPDU);
+    connectReception(cycle.link, reception);
 
     handIn_(1, "+44 7700 900123", "bad", QVariant());
     handIn_(2, "+447700900123", "good", QVariant());

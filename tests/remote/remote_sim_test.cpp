@@ -7,52 +7,41 @@
 #include <algorithm>
 
 #include "base/Database.h"
-#include "wiring/EngineWiring.h"
-#include "engine/ActivityScheduler.h"
 #include "base/EngineState.h"
-#include "modem/ModemLink.h"
+#include "engine/ActivityScheduler.h"
 #include "engine/OutboxQueue.h"
 #include "engine/OutboxSender.h"
 #include "engine/Reception.h"
+#include "modem/ModemLink.h"
 #include "remote/QtPrint.h"
 #include "remote/RemoteSeed.h"
 #include "remote/RemoteServices.h"
-#include "simmodem/SimModem.h"
+#include "support/SimModemLink.h"
 #include "support/TestEnv.h"
 #include "support/Tpdu.h"
+#include "wiring/EngineWiring.h"
 
 namespace {
 
 // A national number: a sender name can spell it (at most 11 characters).
 const QString kRemote = QStringLiteral("07700900123");
 
-class RemoteSimTest : public ::testing::Test {
+class RemoteSimTest : public ::testing::Test, protected testenv::SimOutbox {
 protected:
-    testenv::FreshDb fresh;
-    Database& db = fresh.db();
-    EngineState st;
-    SimModem modem;
-    ModemLink link{st};
     Reception reception{db, st, nullptr};
-    OutboxQueue queue{db, testenv::prompt(), st};
     OutboxSender sender{st, db, testenv::prompt()};
     RemoteServices services{db, queue, st, testenv::prompt()};
     ActivityScheduler scheduler{st, db, testenv::prompt()};
 
     void SetUp() override
     {
-        testenv::prompt().reset();
-        ASSERT_TRUE(modem.start(testenv::newDir("modem") + "/modem0")) << modem.errorString().toStdString();
-        modem.setEcho(false);
+        ASSERT_TRUE(open());
         // The next indication comes once the last one was acknowledged.
         modem.setHoldCmtUntilAcked(true);
-        ASSERT_TRUE(link.openPort(modem.portPath(), 115200, "None"));
-        QObject::connect(&link, &ModemLink::cmtReceived, &reception, &Reception::DecodeIncomingPDU);
+        connectReception(link, reception);
         scheduler.setChannel(&link);
         installOutboxSender(scheduler, sender);
         installRemoteServices(scheduler, services);
-        st.bModemConnected = true;
-        st.bOutboxPaused = false;
         st.sRemotePhoneNo = "07700 900123";
     }
     void TearDown() override { scheduler.stop(); }

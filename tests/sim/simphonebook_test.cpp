@@ -9,7 +9,7 @@
 #include "sim/SimAddressBook.h"
 #include "sim/SimListModel.h"
 #include "sim/SimPhonebook.h"
-#include "simmodem/SimModem.h"
+#include "support/SimModemLink.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -25,9 +25,7 @@ struct PhonebookFixture : ::testing::Test {
 
     void SetUp() override
     {
-        ASSERT_TRUE(modem.start(testenv::newDir("modem") + "/modem0")) << modem.errorString().toStdString();
-        modem.setEcho(false);
-        ASSERT_TRUE(link.openPort(modem.portPath(), 115200, "None"));
+        ASSERT_TRUE(testenv::openSimModem(modem, link));
         pb.setCancelWait([this] { link.cancel(); });
         modem.setPhonebookSize(8);
         modem.setPhonebookLimits(12, 6);

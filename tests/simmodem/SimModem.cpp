@@ -755,6 +755,11 @@ void SimModem::handleLine(const QByteArray& raw)
         case Fault::Kind::Unplug:
             unplugSoon();
             return;
+        case Fault::Kind::LostReply: {
+            Result r;
+            execute(cmd, r);
+            return;
+        }
         default: {
             Result r;
             r.final = Final::Error;

@@ -202,8 +202,9 @@ public:
     // ---- Scripted faults ----------------------------------------------------------------
     struct Fault {
         // Unplug: the line is dropped when the command (or body) arrives; it
-        // is not carried out and nothing answers.
-        enum class Kind { Error, CmsError, CmeError, Silence, Custom, Delay, Unplug };
+        // is not carried out and nothing answers. LostReply: the command is
+        // carried out and its reply lost on the line.
+        enum class Kind { Error, CmsError, CmeError, Silence, Custom, Delay, Unplug, LostReply };
         Kind kind = Kind::Error;
         int code = 0;           // CmsError, CmeError
         QByteArray reply;       // Custom: written as given instead of the reply
@@ -215,6 +216,7 @@ public:
         static Fault custom(const QByteArray& bytes) { return {Kind::Custom, 0, bytes, 0}; }
         static Fault delay(int ms) { return {Kind::Delay, 0, {}, ms}; }
         static Fault unplug() { return {Kind::Unplug, 0, {}, 0}; }
+        static Fault lostReply() { return {Kind::LostReply, 0, {}, 0}; }
     };
     // The pattern that stands for the message body after the "> " prompt.
     static const QString kPduInput;   // "<PDU>"

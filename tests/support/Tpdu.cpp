@@ -812,4 +812,13 @@ QString deliverUcs2(const QString& sender, const QString& text, const QString& s
     return buildDeliver(s).value_or(QString());
 }
 
+QString smartPart(const QString& port, int total, int seq, int payloadOctets, int fill)
+{
+    auto hex2 = [](int v) { return QStringLiteral("%1").arg(v & 0xFF, 2, 16, QChar('0')).toUpper(); };
+    QString part = QStringLiteral("0B0504") + port + QStringLiteral("0000000301") + hex2(total) + hex2(seq);
+    for (int i = 0; i < payloadOctets; ++i)
+        part += hex2(fill + i);
+    return part;
+}
+
 } // namespace tpdu

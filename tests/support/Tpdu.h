@@ -200,6 +200,11 @@ int tpduLengthOf(const QString& pduHexWithSca);
 QString deliverText(const QString& sender, const QString& text, const QString& smsc = QString());
 QString deliverUcs2(const QString& sender, const QString& text, const QString& smsc = QString());
 
+// One part of a smart message as the Outbox holds it, in hex: the 12-octet
+// header with the 16-bit port (4 hex digits) and the concatenation element,
+// then payloadOctets octets counting up from fill.
+QString smartPart(const QString& port, int total, int seq, int payloadOctets, int fill = 0);
+
 // Builds an SMS-SUBMIT (tests of the decoding side of the simulated modem).
 struct SubmitSpec {
     QString smsc;         // empty: "00"

@@ -1,20 +1,17 @@
 #include "modem/ui/ModemForms.h"
 
-#include "wiring/EngineWiring.h"
-#include "engine/ActivityScheduler.h"
-#include "base/EngineState.h"
 #include "base/UserPrompt.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 ModemProgressDialog::ModemProgressDialog(QWidget* parent, const QString& objectName,
                                          const QString& caption, const QString& text)
@@ -155,101 +152,44 @@ void PinDialog::accept()
     QDialog::accept();
 }
 
-std::optional<PinEntry> DialogPinAsker::askPin(const QString& kind)
+void ModemStartForms::run(Step step, int delayMs, const std::function<void()>& work,
+                          const std::function<void()>& cancel)
 {
-    PinDialog dialog(kind, prompt_, parent_);
+    struct Look {
+        const char* name;
+        const char* caption;
+        const char* text;
+    };
+    static const Look looks[] = {
+        {"frmDetectModem", "Detect Modem", "Searching for a modem..."},
+        {"frmReseting", "Reset Modem", "Resetting modem..."},
+        {"frmInitialiseModem", "Initialise Modem", "Initialising modem..."},
+        {"frmDetectSIM", "Detect SIM Card", "Detecting SIM Card..."},
+    };
+    const Look& look = looks[int(step)];
+    ModemProgressDialog dialog(parent_.data(), QString::fromLatin1(look.name), QString::fromLatin1(look.caption),
+                               QString::fromLatin1(look.text));
+    // Only the scan knows how far it has come.
+    if (step != Step::DetectModem)
+        dialog.progressBar()->setRange(0, 0);
+    ModemProgressDialog* const outer = std::exchange(shown_, &dialog);
+    dialog.runModal(delayMs, work, cancel);
+    shown_ = outer;
+}
+
+void ModemStartForms::portTried(int position, int count, const QString& path)
+{
+    if (!shown_)
+        return;
+    shown_->progressBar()->setRange(1, count);
+    shown_->progressBar()->setValue(position);
+    shown_->textLabel()->setText(QStringLiteral("Trying %1...").arg(path));
+}
+
+std::optional<PinEntry> ModemStartForms::askPin(const QString& kind)
+{
+    PinDialog dialog(kind, prompt_, shown_ ? static_cast<QWidget*>(shown_) : parent_.data());
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.entry();
-}
-
-// ---------------------------------------------------------------------------
-
-namespace {
-
-class FunctionPinAsker : public PinAsker {
-public:
-    explicit FunctionPinAsker(std::function<std::optional<PinEntry>(const QString&)> ask)
-        : ask_(std::move(ask)) {}
-    std::optional<PinEntry> askPin(const QString& kind) override { return ask_(kind); }
-
-private:
-    std::function<std::optional<PinEntry>(const QString&)> ask_;
-};
-
-} // namespace
-
-void runDetectModemForm(EngineState& state, AtChannel& channel, ModemPort& port, UserPrompt& prompt, QWidget* parent,
-                        const ModemFormOptions& options)
-{
-    ModemProgressDialog dialog(parent, QStringLiteral("frmDetectModem"), QStringLiteral("Detect Modem"),
-                               QStringLiteral("Searching for a modem..."));
-    ModemDetector task(state, channel, port, prompt, options.timing);
-    task.onPort = [&dialog](int position, int count, const QString& path) {
-        dialog.progressBar()->setRange(1, count);
-        dialog.progressBar()->setValue(position);
-        dialog.textLabel()->setText(QStringLiteral("Trying %1...").arg(path));
-    };
-    dialog.runModal(
-        options.timing.detectStartMs,
-        [&] { task.run(options.ports ? options.ports() : candidateModemPorts()); },
-        [&] { task.cancel(); });
-}
-
-void runInitialiseModemForm(EngineState& state, AtChannel& channel, ModemPort& port, UserPrompt& prompt,
-                            QWidget* parent, const ModemFormOptions& options)
-{
-    ModemProgressDialog dialog(parent, QStringLiteral("frmInitialiseModem"),
-                               QStringLiteral("Initialise Modem"), QStringLiteral("Initialising modem..."));
-    dialog.progressBar()->setRange(0, 0);
-    ModemInitialiser task(state, channel, port, prompt, options.timing);
-    dialog.runModal(options.timing.initStartMs, [&] { task.run(); }, [&] { task.cancel(); });
-}
-
-void runResetModemForm(EngineState& state, AtChannel& channel, ModemPort& port, UserPrompt& prompt, QWidget* parent,
-                       const ModemFormOptions& options)
-{
-    ModemProgressDialog dialog(parent, QStringLiteral("frmReseting"), QStringLiteral("Reset Modem"),
-                               QStringLiteral("Resetting modem..."));
-    dialog.progressBar()->setRange(0, 0);
-    ModemResetter task(state, channel, port, prompt, options.timing);
-    dialog.runModal(options.timing.resetStartMs, [&] { task.run(); }, [&] { task.cancel(); });
-}
-
-void runDetectSimForm(EngineState& state, AtChannel& channel, ModemPort& port, UserPrompt& prompt, QWidget* parent,
-                      const ModemFormOptions& options, const std::function<void(const QString&)>& status)
-{
-    ModemProgressDialog dialog(parent, QStringLiteral("frmDetectSIM"), QStringLiteral("Detect SIM Card"),
-                               QStringLiteral("Detecting SIM Card..."));
-    dialog.progressBar()->setRange(0, 0);
-    FunctionPinAsker pins(options.askPin ? options.askPin : [&dialog, &prompt](const QString& kind) {
-        return DialogPinAsker(&dialog, prompt).askPin(kind);
-    });
-    SimSetup task(state, channel, port, prompt, pins, options.timing);
-    task.onStatus = status;
-    dialog.runModal(options.timing.simStartMs, [&] { task.run(); }, [&] { task.cancel(); });
-}
-
-void installModemForms(ActivityScheduler& scheduler, AtChannel& channel, std::shared_ptr<ModemPort> port,
-                       QWidget* parent, const ModemFormOptions& options)
-{
-    EngineState& st = scheduler.state();
-    UserPrompt& prompt = scheduler.prompt();
-    ActivityScheduler::Steps& steps = scheduler.steps();
-    QPointer<QWidget> owner(parent);
-    steps.detectModem = [&st, &prompt, &channel, port, owner, options] {
-        runDetectModemForm(st, channel, *port, prompt, owner.data(), options);
-    };
-    steps.resetModem = [&st, &prompt, &channel, port, owner, options] {
-        runResetModemForm(st, channel, *port, prompt, owner.data(), options);
-    };
-    steps.initialiseModem = [&st, &prompt, &channel, port, owner, options] {
-        runInitialiseModemForm(st, channel, *port, prompt, owner.data(), options);
-    };
-    steps.detectSim = [&st, &prompt, &channel, port, owner, options, sched = &scheduler] {
-        runDetectSimForm(st, channel, *port, prompt, owner.data(), options,
-                         [sched](const QString& text) { emit sched->statusText(text); });
-    };
-    // No form: a modem that went away by itself comes back without a word.
-    installModemReconnect(scheduler, channel, port, options.timing);
 }

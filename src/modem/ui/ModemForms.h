@@ -4,15 +4,11 @@
 // cycle opens them with exec() from inside its tick; each starts its work
 // from a single-shot timer once shown and closes itself when the work ends.
 #include <QDialog>
+#include <QPointer>
 #include <functional>
-#include <memory>
 
-#include "modem/ModemLinkPort.h"
 #include "modem/ModemStart.h"
 
-class ActivityScheduler;
-class AtChannel;
-class ModemLink;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -85,43 +81,17 @@ private:
     PinEntry entry_;
 };
 
-// Asks through PinDialog, over the given parent.
-class DialogPinAsker : public PinAsker {
+// The start-up shown in its progress forms over parent, with the SIM code
+// dialog over the form at work.
+class ModemStartForms : public ModemStartView, public PinAsker {
 public:
-    DialogPinAsker(QWidget* parent, UserPrompt& prompt) : parent_(parent), prompt_(prompt) {}
+    ModemStartForms(QWidget* parent, UserPrompt& prompt) : parent_(parent), prompt_(prompt) {}
+    void run(Step step, int delayMs, const std::function<void()>& work, const std::function<void()>& cancel) override;
+    void portTried(int position, int count, const QString& path) override;
     std::optional<PinEntry> askPin(const QString& kind) override;
 
 private:
-    QWidget* parent_;
+    QPointer<QWidget> parent_;
     UserPrompt& prompt_;
+    ModemProgressDialog* shown_ = nullptr;
 };
-
-struct ModemFormOptions {
-    ModemStartTiming timing;
-    // The ports a scan tries; candidateModemPorts() when empty.
-    std::function<QStringList()> ports;
-    // Where SIM codes are asked; the PIN dialog when empty.
-    std::function<std::optional<PinEntry>(const QString& kind)> askPin;
-};
-
-// Each runs one form modally over parent and returns when it has closed.
-void runDetectModemForm(EngineState& state, AtChannel& channel, ModemPort& port, UserPrompt& prompt, QWidget* parent,
-                        const ModemFormOptions& options = {});
-void runInitialiseModemForm(EngineState& state, AtChannel& channel, ModemPort& port, UserPrompt& prompt,
-                            QWidget* parent, const ModemFormOptions& options = {});
-void runResetModemForm(EngineState& state, AtChannel& channel, ModemPort& port, UserPrompt& prompt, QWidget* parent,
-                       const ModemFormOptions& options = {});
-// status receives the main window's status bar text.
-void runDetectSimForm(EngineState& state, AtChannel& channel, ModemPort& port, UserPrompt& prompt, QWidget* parent,
-                      const ModemFormOptions& options = {},
-                      const std::function<void(const QString&)>& status = {});
-
-// Sets the scheduler's four start-up steps to open the forms over parent,
-// and its quiet reconnection step.
-// The channel and the port must outlive the scheduler's use of the steps.
-void installModemForms(ActivityScheduler& scheduler, AtChannel& channel,
-                       std::shared_ptr<ModemPort> port, QWidget* parent,
-                       const ModemFormOptions& options = {});
-// The same over the program's modem link.
-void installModemForms(ActivityScheduler& scheduler, ModemLink& link, QWidget* parent,
-                       const ModemFormOptions& options = {});

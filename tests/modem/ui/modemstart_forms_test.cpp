@@ -42,14 +42,6 @@ private:
 
 void clickCancel(QWidget* w) { w->findChild<QPushButton*>("cmdCancel")->click(); }
 
-ModemFormOptions quickForms()
-{
-    ModemFormOptions o;
-    o.timing.scanSettleMs = o.timing.scanSettle2Ms = 0;
-    o.timing.initRetryMs = o.timing.resetRestartMs = o.timing.simRetryMs = 0;
-    o.timing.detectStartMs = o.timing.initStartMs = o.timing.resetStartMs = o.timing.simStartMs = 10;
-    return o;
-}
 
 class ModemFormsTest : public ::testing::Test {
 protected:
@@ -59,12 +51,20 @@ protected:
         Settings::save("SettingComPort", "/dev/m");
         Settings::save("SettingHaveModem", "0");
         modem.blockOnSilence = true;
+        ModemStartTiming& t = start.timing;
+        t.scanSettleMs = t.scanSettle2Ms = 0;
+        t.initRetryMs = t.resetRestartMs = t.simRetryMs = 0;
+        t.detectStartMs = t.initStartMs = t.resetStartMs = t.simStartMs = 10;
+        start.view = &forms;
+        start.pins = &forms;
         parent.show();
     }
     void TearDown() override { EXPECT_EQ(QApplication::activeModalWidget(), nullptr); }
     EngineState st;
     FakeModem modem{st};
     QWidget parent;
+    ModemStartForms forms{&parent, testenv::prompt()};
+    ModemStartUp start{st, modem, modem, testenv::prompt()};
 };
 
 TEST_F(ModemFormsTest, CancelEndsTheInitialisationWhileTheModemIsSilent)
@@ -73,7 +73,7 @@ TEST_F(ModemFormsTest, CancelEndsTheInitialisationWhileTheModemIsSilent)
     QString caption;
     ModalWatcher cancel("frmInitialiseModem", [&](QWidget* w) { caption = w->windowTitle(); clickCancel(w); },
                         [&] { return !modem.sent.isEmpty(); });
-    runInitialiseModemForm(st, modem, modem, testenv::prompt(), &parent, quickForms());
+    start.initialiseModem();
     EXPECT_EQ(cancel.hits, 1);
     EXPECT_EQ(caption, "Initialise Modem");
     EXPECT_FALSE(st.bCancelled) << "Cancel ends with its form";
@@ -87,7 +87,7 @@ TEST_F(ModemFormsTest, CancelEndsTheResetCommand)
     modem.addPort("/dev/m", FakeModem::silent());
     modem.openPort("/dev/m", 9600, "RTS");
     ModalWatcher cancel("frmReseting", clickCancel, [&] { return !modem.sent.isEmpty(); });
-    runResetModemForm(st, modem, modem, testenv::prompt(), &parent, quickForms());
+    start.resetModem();
     EXPECT_EQ(cancel.hits, 1);
     EXPECT_FALSE(st.bModemInitOK);
     EXPECT_EQ(testenv::prompt().count(), 0);
@@ -99,7 +99,8 @@ TEST_F(ModemFormsTest, CancelEndsTheSimSetUp)
     modem.openPort("/dev/m", 9600, "RTS");
     ModalWatcher cancel("frmDetectSIM", clickCancel, [&] { return !modem.sent.isEmpty(); });
     QStringList status;
-    runDetectSimForm(st, modem, modem, testenv::prompt(), &parent, quickForms(), [&](const QString& t) { status << t; });
+    start.onStatus = [&](const QString& t) { status << t; };
+    start.detectSim();
     EXPECT_EQ(cancel.hits, 1);
     EXPECT_FALSE(st.bSIMReady);
     EXPECT_EQ(status, QStringList({"Detecting SIM Card..."}));
@@ -110,10 +111,9 @@ TEST_F(ModemFormsTest, CancelEndsTheScanAndShowsTheWarning)
 {
     modem.addPort("/dev/a", FakeModem::silent());
     modem.addPort("/dev/b", FakeModem::silent());
-    ModemFormOptions options = quickForms();
-    options.ports = [] { return QStringList({"/dev/a", "/dev/b"}); };
+    start.ports = [] { return QStringList({"/dev/a", "/dev/b"}); };
     ModalWatcher cancel("frmDetectModem", clickCancel, [&] { return !modem.sent.isEmpty(); });
-    runDetectModemForm(st, modem, modem, testenv::prompt(), &parent, options);
+    start.detectModem();
     EXPECT_EQ(cancel.hits, 1);
     EXPECT_EQ(modem.sent, QStringList({"/dev/a ATE0"}));
     EXPECT_TRUE(testenv::prompt().sawText("Unable to detect any modem."));
@@ -123,10 +123,9 @@ TEST_F(ModemFormsTest, CancelEndsTheScanAndShowsTheWarning)
 TEST_F(ModemFormsTest, CancelBeforeTheWorkBeginsClosesTheFormWithoutTouchingTheModem)
 {
     modem.addPort("/dev/m", FakeModem::silent());
-    ModemFormOptions options = quickForms();
-    options.timing.initStartMs = 60000;
+    start.timing.initStartMs = 60000;
     ModalWatcher cancel("frmInitialiseModem", clickCancel);
-    runInitialiseModemForm(st, modem, modem, testenv::prompt(), &parent, options);
+    start.initialiseModem();
     EXPECT_EQ(cancel.hits, 1);
     EXPECT_TRUE(modem.sent.isEmpty());
     EXPECT_TRUE(modem.openArgs.isEmpty());
@@ -143,9 +142,8 @@ TEST_F(ModemFormsTest, TheScanShowsEachPortOnTheProgressBar)
     };
     modem.addPort("/dev/a", recordBar);
     modem.addPort("/dev/b", recordBar);
-    ModemFormOptions options = quickForms();
-    options.ports = [] { return QStringList({"/dev/a", "/dev/b"}); };
-    runDetectModemForm(st, modem, modem, testenv::prompt(), &parent, options);
+    start.ports = [] { return QStringList({"/dev/a", "/dev/b"}); };
+    start.detectModem();
     EXPECT_EQ(seen, QList<int>({1, 2, 2, 2}));
 }
 
@@ -163,7 +161,7 @@ TEST_F(ModemFormsTest, TheSimFormAsksForThePinInTheCodeDialog)
         QTest::keyClicks(edit, "12x34");
         w->findChild<QPushButton*>("cmdOK")->click();
     });
-    runDetectSimForm(st, modem, modem, testenv::prompt(), &parent, quickForms());
+    start.detectSim();
     EXPECT_EQ(enter.hits, 1);
     EXPECT_EQ(caption, "SIM Locked");
     EXPECT_EQ(prompt, "Enter PIN");
@@ -178,7 +176,7 @@ TEST_F(ModemFormsTest, CancelInTheCodeDialogEndsTheSimForm)
     modem.addPort("/dev/m", [&](const QString& cmd) { return sim.answer(cmd); });
     modem.openPort("/dev/m", 9600, "RTS");
     ModalWatcher cancel("frmGetPin", clickCancel);
-    runDetectSimForm(st, modem, modem, testenv::prompt(), &parent, quickForms());
+    start.detectSim();
     EXPECT_EQ(cancel.hits, 1);
     EXPECT_FALSE(st.bSIMReady);
     EXPECT_FALSE(st.bCancelled) << "Cancel ends with its form";

@@ -12,20 +12,20 @@
 #include <gtest/gtest.h>
 
 #include "base/Database.h"
+#include "base/EngineState.h"
 #include "base/Sound.h"
+#include "engine/ActivityScheduler.h"
 #include "mainwindow/AppCommands.h"
 #include "mainwindow/CommandTable.h"
 #include "mainwindow/FolderNavigator.h"
 #include "mainwindow/ListPane.h"
 #include "mainwindow/MainWindow.h"
-#include "engine/ActivityScheduler.h"
-#include "base/EngineState.h"
 #include "modem/ModemLink.h"
 #include "sim/SimListModel.h"
 #include "sim/ui/SimForms.h"
 #include "sim/ui/SimWiring.h"
-#include "simmodem/SimModem.h"
 #include "support/ScriptedWindowServices.h"
+#include "support/SimModemLink.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -75,11 +75,9 @@ struct SimUi : ::testing::Test {
     void SetUp() override
     {
         testenv::prompt().reset();
-        ASSERT_TRUE(modem.start(testenv::newDir("modem") + "/modem0")) << modem.errorString().toStdString();
-        modem.setEcho(false);
+        ASSERT_TRUE(testenv::openSimModem(modem, link));
         modem.setPhonebookSize(6);
         modem.setPhonebookLimits(12, 8);
-        ASSERT_TRUE(link.openPort(modem.portPath(), 115200, "None"));
         sched.setChannel(&link);
         window = std::make_unique<MainWindow>(app);
         window->populate();

@@ -6,49 +6,25 @@
 
 #include <QSignalSpy>
 
+#include "base/Database.h"
 #include "base/EngineState.h"
 #include "base/Settings.h"
 #include "engine/ActivityScheduler.h"
+#include "engine/Reception.h"
+#include "modem/ModemLink.h"
 #include "modem/ModemLinkPort.h"
 #include "modem/ModemStart.h"
-#include "modem/ModemLink.h"
-#include "engine/Reception.h"
-#include "simmodem/SimModem.h"
-#include "base/Database.h"
+#include "support/SimModemLink.h"
 #include "support/TestEnv.h"
 #include "support/Tpdu.h"
 #include "wiring/EngineWiring.h"
 
 namespace {
 
-class ReceptionLinkTest : public ::testing::Test {
+class ReceptionLinkTest : public ::testing::Test, protected testenv::SimReception {
 protected:
-    void SetUp() override
-    {
-        testenv::prompt().reset();
-        ASSERT_TRUE(modem.start(testenv::newDir("modem") + "/modem0")) << modem.errorString().toStdString();
-        ASSERT_TRUE(link.openPort(modem.portPath(), 115200, "None"));
-        QObject::connect(&link, &ModemLink::cmtReceived, &reception, &Reception::DecodeIncomingPDU);
-        followAcknowledgements(link, reception);
-        ASSERT_TRUE(link.sendATCommand("ATE0\r", 2));
-    }
+    void SetUp() override { ASSERT_TRUE(open()); }
 
-    // Delivers one indication and waits until reception has dealt with it.
-    void deliver(const QString& pdu)
-    {
-        const int before = cmts.size();
-        modem.injectCmt(pdu);
-        ASSERT_TRUE(testenv::waitUntil([&] { return cmts.size() > before; }, 10000));
-    }
-    // 1: its acknowledgement confirmed; 0: a redelivery until it is.
-    int acked(const QString& pdu)
-    {
-        return fresh.db()
-            .query("SELECT acked FROM tbindigest WHERE digest=?", {Reception::digestOf(pdu)})
-            .value(0, 0)
-            .toInt();
-    }
-    int stored() { return int(fresh.db().query("SELECT COUNT(*) FROM tbinqueue").value(0, 0).toLongLong()); }
     QVariantList row(int index)
     {
         const Recordset rs = fresh.db().query(
@@ -80,13 +56,7 @@ protected:
         });
     }
 
-    testenv::FreshDb fresh;
-    EngineState st;
-    SimModem modem;
-    ModemLink link{st};
-    Reception reception{fresh.db(), st, nullptr};
-    QSignalSpy storedSpy{&reception, &Reception::messageStored};
-    QSignalSpy cmts{&link, &ModemLink::cmtReceived};
+    QSignalSpy storedSpy{reception.get(), &Reception::messageStored};
 };
 
 QString smartPart(int total, int seq, const QByteArray& payload)
@@ -166,7 +136,7 @@ TEST_F(ReceptionLinkTest, IndicationArrivingDuringAWaitIsStoredBeforeTheWaitEnds
     modem.addFault("AT+CSQ", 1, SimModem::Fault::delay(300));
     QTimer::singleShot(200, &modem, [this] { modem.injectCmt(tpdu::deliverText("+447700900123", "meanwhile")); });
     int storedDuringWait = -1;
-    QObject::connect(&reception, &Reception::messageStored, [&] { storedDuringWait = link.isWaiting() ? 1 : 0; });
+    QObject::connect(reception.get(), &Reception::messageStored, [&] { storedDuringWait = link.isWaiting() ? 1 : 0; });
     ASSERT_TRUE(link.sendATCommand("AT+CSQ\r", 4));
     EXPECT_EQ(storedDuringWait, 1);
     EXPECT_EQ(stored(), 1);
@@ -306,7 +276,7 @@ TEST_F(ReceptionLinkTest, AnOkAfterSeveralIndicationsConfirmsNoneOfThem)
     reserved.data = "whatever";
     deliver(c);
     deliver(tpdu::buildDeliver(reserved).value());
-    EXPECT_EQ(reception.lastKept(), Reception::Kept::Dropped);
+    EXPECT_EQ(reception->lastKept(), Reception::Kept::Dropped);
     acknowledgePending();
     EXPECT_EQ(acked(c), 0);
     deliver(c);
@@ -329,7 +299,7 @@ TEST_F(ReceptionLinkTest, ARetriedAcknowledgementThatGetsOkConfirmsItsMessage)
         EXPECT_FALSE(st.bGotCMT) << i;
         EXPECT_EQ(acked(alarm), 1) << i;
         deliver(alarm);
-        EXPECT_EQ(reception.lastKept(), Reception::Kept::Stored) << i;
+        EXPECT_EQ(reception->lastKept(), Reception::Kept::Stored) << i;
         acknowledgePendingCMT(st, link);
     }
     EXPECT_EQ(stored(), 4);
@@ -341,8 +311,7 @@ TEST_F(ReceptionLinkTest, AfterThePortIsLostTheNextOkConfirmsOnlyTheNextMessage)
     // to is not the message that waited when it went.
     auto comeBack = [&] {
         ASSERT_TRUE(testenv::waitUntil([&] { return !link.isOpen(); }, 10000));
-        ASSERT_TRUE(modem.replug());
-        ASSERT_TRUE(link.openPort(modem.portPath(), 115200, "None"));
+        ASSERT_TRUE(testenv::replugSimModem(modem, link));
     };
     const QString next = tpdu::deliverText("+447700900124", "ALARM");
 
@@ -386,10 +355,12 @@ TEST_F(ReceptionLinkTest, AModemPulledWhileTheLinkIsIdleIsNoticedAndReopenedWhen
     // without any window.
     Settings::save("SettingComPort", modem.portPath());
     Settings::save("SettingBaudRate", "115200");
+    ModemLinkPort port{link};
+    ModemStartUp start{st, link, port, testenv::prompt()};
     ActivityScheduler scheduler{st, fresh.db(), testenv::prompt()};
     scheduler.setChannel(&link);
     scheduler.setReconnectInterval(0);
-    installModemReconnect(scheduler, link, std::make_shared<ModemLinkPort>(link), ModemStartTiming{});
+    installModemStart(scheduler, start);
     QObject::connect(&link, &ModemLink::portLost, &scheduler, &ActivityScheduler::modemPortLost);
     st.bModemConnected = true;
     int errors = 0;

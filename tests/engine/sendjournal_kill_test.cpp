@@ -12,10 +12,10 @@
 #include "base/AppPaths.h"
 #include "base/Database.h"
 #include "base/EngineState.h"
-#include "modem/ModemLink.h"
 #include "engine/OutboxQueue.h"
 #include "engine/OutboxSender.h"
-#include "simmodem/SimModem.h"
+#include "modem/ModemLink.h"
+#include "support/SimModemLink.h"
 #include "support/TestEnv.h"
 
 #include "engine/SendJournal.h"
@@ -110,24 +110,10 @@ private:
 };
 
 // A connected modem and an empty Outbox; each test kills the sender.
-class SendJournalKill : public ::testing::Test {
+class SendJournalKill : public ::testing::Test, protected testenv::SimOutbox {
 protected:
-    void SetUp() override
-    {
-        testenv::prompt().reset();
-        ASSERT_TRUE(modem.start(testenv::newDir("modem") + "/modem0")) << modem.errorString().toStdString();
-        modem.setEcho(false);
-        ASSERT_TRUE(link.openPort(modem.portPath(), 115200, "None"));
-        st.bModemConnected = true;
-        st.bOutboxPaused = false;
-    }
+    void SetUp() override { ASSERT_TRUE(open()); }
 
-    testenv::FreshDb fresh;
-    Database& db = fresh.db();
-    EngineState st;
-    SimModem modem;
-    ModemLink link{st};
-    OutboxQueue queue{db, testenv::prompt(), st};
     const QString journalPath = AppPaths::filePath(QStringLiteral("sending.journal"));
 };
 
@@ -160,9 +146,7 @@ TEST_F(SendJournalKill, DeathsWhileWaitingForThePromptDoNotUseUpTheMessage)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(onDisk);
         f.close();
-        ASSERT_TRUE(modem.replug());
-        modem.setEcho(false);
-        ASSERT_TRUE(link.openPort(modem.portPath(), 115200, "None"));
+        ASSERT_TRUE(testenv::replugSimModem(modem, link));
     }
     EXPECT_TRUE(modem.submits().isEmpty());
 
@@ -178,7 +162,6 @@ TEST_F(SendJournalKill, DeathsWhileWaitingForThePromptDoNotUseUpTheMessage)
 
 TEST_F(SendJournalKill, DeathsAsTheBodyIsWrittenNeverAddACopyBeyondTheLimit)
 {
-    const QDateTime past = QDateTime::currentDateTime().addSecs(-3600);
     DyingLink dying(link, modem, journalPath);
     using Death = DyingLink::Death;
 
@@ -199,9 +182,7 @@ TEST_F(SendJournalKill, DeathsAsTheBodyIsWrittenNeverAddACopyBeyondTheLimit)
         f.write(dying.onDisk);
         f.close();
         ASSERT_TRUE(db.exec(QStringLiteral("UPDATE tboutqueue SET msgstatus='A'")));
-        ASSERT_TRUE(modem.replug());
-        modem.setEcho(false);
-        ASSERT_TRUE(link.openPort(modem.portPath(), 115200, "None"));
+        ASSERT_TRUE(testenv::replugSimModem(modem, link));
     };
     auto logged = [&] {
         QStringList out;

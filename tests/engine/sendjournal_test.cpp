@@ -5,15 +5,15 @@
 // of the test's own, from its documented record format.
 #include <gtest/gtest.h>
 
-#include "housekeeping/Housekeeping.h"
+#include "base/AppPaths.h"
+#include "base/Database.h"
 #include "base/EngineState.h"
-#include "modem/ModemLink.h"
 #include "engine/OutboxQueue.h"
 #include "engine/OutboxSender.h"
 #include "engine/SendJournal.h"
-#include "simmodem/SimModem.h"
-#include "base/AppPaths.h"
-#include "base/Database.h"
+#include "housekeeping/Housekeeping.h"
+#include "modem/ModemLink.h"
+#include "support/SimModemLink.h"
 #include "support/TestEnv.h"
 #include "support/Tpdu.h"
 
@@ -29,25 +29,13 @@ static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace {
 
-struct JournalSimTest : ::testing::Test {
-    testenv::FreshDb fresh;
-    Database& db = fresh.db();
-    EngineState st;
-    SimModem modem;
-    ModemLink link{st};
-    OutboxQueue queue{db, testenv::prompt(), st};
+struct JournalSimTest : ::testing::Test, testenv::SimOutbox {
     std::unique_ptr<OutboxSender> sender;
-    QDateTime past = QDateTime::currentDateTime().addSecs(-3600);
     QString journalPath = AppPaths::filePath("sending.journal");
 
     void SetUp() override
     {
-        testenv::prompt().reset();
-        ASSERT_TRUE(modem.start(testenv::newDir("modem") + "/modem0")) << modem.errorString().toStdString();
-        modem.setEcho(false);
-        ASSERT_TRUE(link.openPort(modem.portPath(), 115200, "None"));
-        st.bModemConnected = true;
-        st.bOutboxPaused = false;
+        ASSERT_TRUE(open());
         restart();
     }
 
@@ -63,23 +51,9 @@ struct JournalSimTest : ::testing::Test {
     void replug()
     {
         ASSERT_TRUE(testenv::waitUntil([&] { return !link.isOpen(); }, 10000));
-        ASSERT_TRUE(modem.replug());
-        modem.setEcho(false);
-        ASSERT_TRUE(link.openPort(modem.portPath(), 115200, "None"));
+        ASSERT_TRUE(testenv::replugSimModem(modem, link));
     }
 
-    void queueText(const QString& number, const QString& text)
-    {
-        ASSERT_TRUE(queue.AddToOutboxQuiet(number, 1, text, past, 9));
-    }
-    QStringList statuses()
-    {
-        const Recordset rs = db.query("SELECT msgstatus FROM tboutlog ORDER BY msgcode");
-        QStringList out;
-        for (int i = 0; i < rs.size(); ++i)
-            out << rs.value(i, 0).toString();
-        return out;
-    }
     QVariant queueStatus(qint64 code)
     {
         return db.query("SELECT msgstatus FROM tboutqueue WHERE msgcode=?", {code}).value(0, 0);
@@ -137,16 +111,6 @@ struct JournalSimTest : ::testing::Test {
     }
 };
 
-// A ringtone part: the header with port 1581 and the concatenation element,
-// then payload octets.
-QString smartPart(int total, int seq, int payloadOctets)
-{
-    auto hex2 = [](int v) { return QStringLiteral("%1").arg(v & 0xFF, 2, 16, QChar('0')).toUpper(); };
-    QString part = "0B0504" "1581" "0000" "000301" + hex2(total) + hex2(seq);
-    for (int i = 0; i < payloadOctets; ++i)
-        part += hex2(i);
-    return part;
-}
 
 } // namespace
 
@@ -258,7 +222,7 @@ TEST_F(JournalSimTest, ABodyAnsweredByABareOkIsSentOnce)
 {
     // A phone that answers a message body with "OK" alone, no "+CMGS: ".
     modem.setBareOkToBodies(true);
-    const QString ringtone = smartPart(2, 1, 128) + smartPart(2, 2, 20);
+    const QString ringtone = tpdu::smartPart("1581", 2, 1, 128) + tpdu::smartPart("1581", 2, 2, 20);
     ASSERT_TRUE(queue.AddToOutboxQuiet("+447700900123", 2, ringtone, past, 9));
     queueText("+447700900124", "bare");
     sender->SendNextOutbox();
@@ -272,7 +236,7 @@ TEST_F(JournalSimTest, ABodyAnsweredByABareOkIsSentOnce)
 TEST_F(JournalSimTest, APauseBetweenPartsLeavesTheRowQueuedAndItsSentPartsSent)
 {
     st.sngMsgReference = 40;
-    const QString ringtone = smartPart(2, 1, 128) + smartPart(2, 2, 20);
+    const QString ringtone = tpdu::smartPart("1581", 2, 1, 128) + tpdu::smartPart("1581", 2, 2, 20);
     ASSERT_TRUE(queue.AddToOutboxQuiet("+447700900123", 2, ringtone, past, 9));
     // The operator pauses the Outbox while the first part is on its way.
     QObject::connect(&modem, &SimModem::submitReceived, &modem, [&] { st.bOutboxPaused = true; });

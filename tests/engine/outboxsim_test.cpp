@@ -2,75 +2,32 @@
 // simulated modem, which decodes every SMS-SUBMIT with the reference codec.
 #include <gtest/gtest.h>
 
-#include "engine/ActivityScheduler.h"
+#include "base/Database.h"
 #include "base/EngineState.h"
-#include "modem/ModemLink.h"
-#include "engine/Reception.h"
+#include "engine/ActivityScheduler.h"
 #include "engine/OutboxQueue.h"
 #include "engine/OutboxSender.h"
-#include "wiring/EngineWiring.h"
-#include "simmodem/SimModem.h"
-#include "base/Database.h"
+#include "engine/Reception.h"
+#include "modem/ModemLink.h"
+#include "support/SimModemLink.h"
 #include "support/TestEnv.h"
 #include "support/Tpdu.h"
+#include "wiring/EngineWiring.h"
 
 #include <QSignalSpy>
 
 namespace {
 
-struct SimSendFixture : ::testing::Test {
-    testenv::FreshDb fresh;
-    Database& db = fresh.db();
-    EngineState st;
-    SimModem modem;
-    ModemLink link{st};
-    OutboxQueue queue{db, testenv::prompt(), st};
+struct SimSendFixture : ::testing::Test, testenv::SimOutbox {
     OutboxSender sender{st, db, testenv::prompt()};
-    QDateTime past = QDateTime::currentDateTime().addSecs(-3600);
 
     void SetUp() override
     {
-        testenv::prompt().reset();
-        ASSERT_TRUE(modem.start(testenv::newDir("modem") + "/modem0")) << modem.errorString().toStdString();
-        modem.setEcho(false);
-        ASSERT_TRUE(link.openPort(modem.portPath(), 115200, "None"));
-        st.bModemConnected = true;
-        st.bOutboxPaused = false;
+        ASSERT_TRUE(open());
         sender.setChannel(&link);
-    }
-
-    void queueText(const QString& number, const QString& text)
-    {
-        ASSERT_TRUE(queue.AddToOutboxQuiet(number, 1, text, past, 9));
-    }
-    QStringList statuses()
-    {
-        const Recordset rs = db.query("SELECT msgstatus FROM tboutlog ORDER BY msgcode");
-        QStringList out;
-        for (int i = 0; i < rs.size(); ++i)
-            out << rs.value(i, 0).toString();
-        return out;
-    }
-    // The modem's lines, message bodies shown as "<PDU>".
-    QStringList lines()
-    {
-        QStringList out;
-        for (const QString& c : modem.commands())
-            out << (c.startsWith("AT", Qt::CaseInsensitive) ? c : QStringLiteral("<PDU>"));
-        return out;
     }
 };
 
-// A ringtone part: the header with port 1581 and the concatenation element,
-// then payload octets.
-QString smartPart(int total, int seq, int payloadOctets)
-{
-    auto hex2 = [](int v) { return QStringLiteral("%1").arg(v & 0xFF, 2, 16, QChar('0')).toUpper(); };
-    QString part = "0B0504" "1581" "0000" "000301" + hex2(total) + hex2(seq);
-    for (int i = 0; i < payloadOctets; ++i)
-        part += hex2(i);
-    return part;
-}
 
 } // namespace
 
@@ -110,7 +67,7 @@ TEST_F(SimSendFixture, ACmtArrivingDuringASendIsAcknowledgedFirstThingNext)
 {
     QSignalSpy cmts(&link, &ModemLink::cmtReceived);
     Reception reception(db, st, nullptr);
-    QObject::connect(&link, &ModemLink::cmtReceived, &reception, &Reception::DecodeIncomingPDU);
+    connectReception(link, reception);
     // The first indication comes just ahead of the prompt of the first
     // message, the second between the "+CMGS: " line and the OK of the
     // second message's body.
@@ -158,7 +115,7 @@ TEST_F(SimSendFixture, TheRunningCycleSendsEveryKindInOrder)
         QString::fromUtf8("1234567@abcdefg\u00A3 $ _ \u00A1 \u00BF \u00E0 \u00C4 {x} [y] ~\\| ^ \u20AC");
     queueText("07700900123", alphabet);
     queueText("+15550001", "ABCDEFG@"); // an '@' that ends an octet group
-    const QString ringtone = smartPart(2, 1, 128) + smartPart(2, 2, 30);
+    const QString ringtone = tpdu::smartPart("1581", 2, 1, 128) + tpdu::smartPart("1581", 2, 2, 30);
     ASSERT_TRUE(queue.AddToOutboxQuiet("+447700900123", 2, ringtone, past, 9));
     for (int i = 0; i < 9; ++i) // past the run of ten sends and the recomputation
         queueText(QStringLiteral("+4477009001%1").arg(i, 2, 10, QChar('0')), QStringLiteral("message %1").arg(i));

@@ -12,12 +12,12 @@
 #include <QSignalSpy>
 #include <sqlite3.h>
 
-#include "modem/AtChannel.h"
-#include "base/EngineState.h"
-#include "modem/ModemLink.h"
-#include "engine/Reception.h"
-#include "simmodem/SimModem.h"
 #include "base/Database.h"
+#include "base/EngineState.h"
+#include "engine/Reception.h"
+#include "modem/AtChannel.h"
+#include "modem/ModemLink.h"
+#include "support/SimModemLink.h"
 #include "support/TestEnv.h"
 #include "support/Tpdu.h"
 #include "wiring/EngineWiring.h"
@@ -100,58 +100,25 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 // does is looked at here, not how it shares the event loop.
 constexpr int kWholeReplay = 600000;
 
-class ReceptionJournalTest : public ::testing::Test {
+class ReceptionJournalTest : public ::testing::Test, protected testenv::SimReception {
 protected:
     void SetUp() override
     {
-        testenv::prompt().reset();
-        ASSERT_TRUE(modem.start(testenv::newDir("modem") + "/modem0")) << modem.errorString().toStdString();
-        modem.setEcho(false);
-        ASSERT_TRUE(link.openPort(modem.portPath(), 115200, "None"));
-        QObject::connect(&link, &ModemLink::cmtReceived, reception.get(), &Reception::DecodeIncomingPDU);
+        ASSERT_TRUE(open());
         reception->setReplayInterval(20);
         reception->setReplaySlice(kWholeReplay);
     }
-    // Reception learns which acknowledgements were confirmed.
-    void followAcknowledgements() { ::followAcknowledgements(link, *reception); }
     // The program stopped with whatever reception held in memory, and
     // started again.
     void restart()
     {
-        reception = std::make_unique<Reception>(fresh.db(), st, nullptr);
+        SimReception::restart();
         reception->setReplaySlice(kWholeReplay);
-        QObject::connect(&link, &ModemLink::cmtReceived, reception.get(), &Reception::DecodeIncomingPDU);
-        followAcknowledgements();
-    }
-    int acked(const QString& pdu)
-    {
-        return fresh.db()
-            .query("SELECT acked FROM tbindigest WHERE digest=?", {Reception::digestOf(pdu)})
-            .value(0, 0)
-            .toInt();
-    }
-
-    int stored(const char* where = "tbinqueue")
-    {
-        return fresh.db().query(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(where))).value(0, 0).toInt();
     }
     QString journal() const { return QDir(fresh.dir()).filePath("received.journal"); }
-    // Delivers one indication and waits until reception has dealt with it.
-    void deliver(const QString& pdu)
-    {
-        const int before = cmts.size();
-        modem.injectCmt(pdu);
-        ASSERT_TRUE(testenv::waitUntil([&] { return cmts.size() > before; }, 10000));
-    }
     // The cycle's first step: acknowledge what is pending.
     void acknowledge() { acknowledgePendingCMT(st, link); }
 
-    testenv::FreshDb fresh;
-    EngineState st;
-    SimModem modem;
-    ModemLink link{st};
-    std::unique_ptr<Reception> reception = std::make_unique<Reception>(fresh.db(), st, nullptr);
-    QSignalSpy cmts{&link, &ModemLink::cmtReceived};
     QSignalSpy storedSpy{reception.get(), &Reception::messageStored};
     LockHolder other;
 };
@@ -166,6 +133,9 @@ TEST_F(ReceptionJournalTest, ALockedDatabaseJournalsBeforeTheAcknowledgementAndS
     deliver(first);
     EXPECT_EQ(reception->lastKept(), Reception::Kept::Journaled);
     EXPECT_TRUE(st.bGotCMT);
+    // The modem takes its acknowledgement, but the "OK" is lost on the line:
+    // the first stays taken for a redelivery.
+    modem.addFault("AT+CNMA", 1, SimModem::Fault::lostReply());
     acknowledge();
     deliver(second);
     EXPECT_EQ(reception->lastKept(), Reception::Kept::Journaled);
@@ -192,8 +162,8 @@ TEST_F(ReceptionJournalTest, ALockedDatabaseJournalsBeforeTheAcknowledgementAndS
     EXPECT_EQ(dbtime::fromDb(rs.value(0, 1)), QDateTime::fromString(lines[0].arrival, Qt::ISODate));
     EXPECT_EQ(storedSpy.size(), 2);
 
-    // The network offers the first again (its acknowledgement was lost):
-    // acknowledged, not stored twice.
+    // The network offers the first again (its acknowledgement was never
+    // confirmed): acknowledged, not stored twice.
     deliver(first);
     EXPECT_EQ(reception->lastKept(), Reception::Kept::AlreadyKept);
     EXPECT_TRUE(st.bGotCMT);
@@ -280,7 +250,6 @@ TEST_F(ReceptionJournalTest, AMessageArrivingInsideAnOpenTransactionSurvivesItsR
 // is a new message.
 TEST_F(ReceptionJournalTest, TheConfirmationOfAJournaledMessageIsAppliedWithIt)
 {
-    followAcknowledgements();
     reception->setReplayInterval(60000);
     const QString alarm = tpdu::deliverText("+447700900123", "ALARM zone 3");
     ASSERT_TRUE(other.hold(fresh.path()));
@@ -299,7 +268,6 @@ TEST_F(ReceptionJournalTest, TheConfirmationOfAJournaledMessageIsAppliedWithIt)
 
 TEST_F(ReceptionJournalTest, AConfirmationTheLockedDatabaseRefusedSurvivesAStop)
 {
-    followAcknowledgements();
     const QString alarm = tpdu::deliverText("+447700900123", "ALARM zone 4");
     deliver(alarm);
     EXPECT_EQ(reception->lastKept(), Reception::Kept::Stored);
@@ -320,7 +288,6 @@ TEST_F(ReceptionJournalTest, AConfirmationTheLockedDatabaseRefusedSurvivesAStop)
 // neither lost nor stored twice.
 TEST_F(ReceptionJournalTest, LinesAppendedWhileTheReplayStoresAreKept)
 {
-    followAcknowledgements();
     const QString first = tpdu::deliverText("+447700900123", "ALARM zone 7");
     const QString second = tpdu::deliverText("+447700900124", "ALARM zone 8");
     ASSERT_TRUE(other.hold(fresh.path()));
@@ -348,7 +315,6 @@ TEST_F(ReceptionJournalTest, LinesAppendedWhileTheReplayStoresAreKept)
 // is taken, the same PDU again is a message of its own.
 TEST_F(ReceptionJournalTest, AConfirmationWaitsBehindAMessageTheDatabaseRefuses)
 {
-    followAcknowledgements();
     const QString alarm = tpdu::deliverText("+447700900123", "ALARM zone 9");
     ASSERT_TRUE(fresh.db().exec(
         "CREATE TRIGGER refuse BEFORE INSERT ON tbinqueue BEGIN SELECT RAISE(ABORT, 'not now'); END"));

@@ -112,16 +112,6 @@ struct SenderFixture : ::testing::Test {
     int queued() { return int(db.query("SELECT msgcode FROM tboutqueue").size()); }
 };
 
-// A smart-message part: the 12-octet header with port and concatenation
-// elements, then the payload.
-QString smartPart(const QString& port, int total, int seq, int payloadOctets, int fill)
-{
-    auto hex2 = [](int v) { return QStringLiteral("%1").arg(v & 0xFF, 2, 16, QChar('0')).toUpper(); };
-    QString part = "0B0504" + port + "0000" + "000301" + hex2(total) + hex2(seq);
-    for (int i = 0; i < payloadOctets; ++i)
-        part += hex2(fill + i);
-    return part;
-}
 
 } // namespace
 
@@ -332,7 +322,7 @@ TEST_F(SenderFixture, TenFailuresLogTheMessageFailed)
 TEST_F(SenderFixture, SmartMessagesGoInPartsOf140Octets)
 {
     // A ringtone of two parts: 140 octets, then 19.
-    const QString content = smartPart("1581", 2, 1, 128, 0) + smartPart("1581", 2, 2, 7, 0x80);
+    const QString content = tpdu::smartPart("1581", 2, 1, 128, 0) + tpdu::smartPart("1581", 2, 2, 7, 0x80);
     ASSERT_EQ(content.size(), 2 * (140 + 19));
     ASSERT_TRUE(queue.AddToOutboxQuiet("+447700900123", 2, content, past, 9));
     sender.SendNextOutbox();
@@ -369,8 +359,8 @@ TEST_F(SenderFixture, SmartMessagesGoInPartsOf140Octets)
 TEST_F(SenderFixture, ASmartPartFailingTenTimesStopsTheMessage)
 {
     // Three parts of 140, 140 and 2 octets; the second never goes.
-    const QString content = smartPart("158A", 3, 1, 128, 0) + smartPart("158A", 3, 2, 128, 0x40) +
-                            smartPart("158A", 3, 3, 0, 0).left(4);
+    const QString content = tpdu::smartPart("158A", 3, 1, 128, 0) + tpdu::smartPart("158A", 3, 2, 128, 0x40) +
+                            tpdu::smartPart("158A", 3, 3, 0, 0).left(4);
     ASSERT_EQ(content.size(), 2 * 282);
     modem.responder = [](const QString& c) {
         if (c.startsWith("AT+CMGS="))
@@ -424,7 +414,7 @@ TEST_F(SenderFixture, SendCountFollowsPauseAndClose)
 TEST_F(SenderFixture, ContentThatCannotBeSentIsLoggedFailedAtOnce)
 {
     queueRaw(1, "+101", 1, QString(282, 'A'));      // 141 octets
-    queueRaw(2, "+101", 2, smartPart("1581", 1, 1, 2, 0) + "F"); // odd hex
+    queueRaw(2, "+101", 2, tpdu::smartPart("1581", 1, 1, 2, 0) + "F"); // odd hex
     queueRaw(3, "+10 1", 1, "C8");                  // not a number
     queueRaw(4, "+101", 5, "00480069");             // a received Unicode text
     queueRaw(5, "+101", 3, "");                     // a smart message without parts
